@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs, only those that are missing.
+#   scripts/deps.sh build   compiler, CMake, gd
+#   scripts/deps.sh test    the above, GoogleTest and the decoders the tests read symbols with
+set -euo pipefail
+
+build=(cmake g++ make pkg-config libgd-dev)
+test=(libgtest-dev zbar-tools zxing-cpp-tools)
+
+wanted=("${build[@]}")
+for task in "$@"; do
+  case "$task" in
+    build) ;;
+    test) wanted+=("${test[@]}") ;;
+    *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,19 @@
+// The CGI query: URL-decoded in place, then cut at '&' into the tokens that
+// are walked like command-line arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace barimg {
+
+// "%" and two hex digits give that byte, "+" a space, "\" nothing. A "%"
+// without two hex digits after it stays a literal "%". Decoding stops at a
+// decoded NUL byte, as the end of the text. Bytes produced are never decoded again.
+void decode_query(std::string& query);
+
+// The non-empty pieces between '&'s, in order; they view into `decoded`.
+std::vector<std::string_view> split_query(std::string_view decoded);
+
+}  // namespace barimg

@@ -1,0 +1,30 @@
+// The run driver: one barcode per run, from the option walk to the bytes
+// delivered and the exit status.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace barimg {
+
+struct run_result {
+    int exit_status = 1;  // 0 when an image was written
+    std::string reason;   // why a run was rejected; empty on success
+};
+
+// Walks `arguments` as the command line (the program name excluded).
+// "-O" creates its file as it is read; the image goes to the last one named,
+// otherwise to `standard_output`.
+run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output);
+
+// The CGI path: decodes and splits the query and walks its tokens in web
+// mode, where "-O" and its value change nothing.
+run_result run_query(std::string query, std::FILE* standard_output);
+
+// What `main` does with its arguments: none is a rejection, exactly one is
+// a CGI query, more are the command line.
+run_result run_main(int argc, const char* const* argv, std::FILE* standard_output);
+
+}  // namespace barimg

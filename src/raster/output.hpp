@@ -1,0 +1,23 @@
+// The three output forms, encoded completely in memory so that a failure is
+// known before a single byte is written.
+#pragma once
+
+#include <gd.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace barimg {
+
+enum class output_format { jpeg = 0, png = 1, png1 = 2 };
+
+// JPEG at the codec's default quality, palette PNG, or one-bit PNG. The
+// one-bit form cuts the written palette to white and black: every bar and
+// caption index is non-zero and packs to 1. Nothing when gd fails.
+std::optional<std::string> encode_image(gdImagePtr image, output_format format);
+
+// "Content-type: image/png\n\n" or "Content-type: image/jpeg\n\n".
+std::string_view content_type_header(output_format format);
+
+}  // namespace barimg

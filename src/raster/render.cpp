@@ -1,0 +1,117 @@
+#include "raster/render.hpp"
+
+#include <gdfontg.h>
+#include <gdfontl.h>
+#include <gdfontmb.h>
+#include <gdfonts.h>
+#include <gdfontt.h>
+
+#include <array>
+
+#include "raster/quiet_gd.hpp"
+
+namespace barimg {
+namespace {
+
+struct caption_metrics {
+    int band;        // pixels added across the bars
+    int char_width;  // pixels reserved along the symbol per caption character
+    gdFontPtr (*font)();
+};
+
+// Fonts 1 to 5, each reserving its own measures: width, and height plus 2
+// (font 2 reserves 14, so its lowest glyph row falls outside the image).
+constexpr std::array<caption_metrics, 5> caption_fonts = {{
+    {10, 5, gdFontGetTiny},        // 5 x 8
+    {14, 6, gdFontGetSmall},       // 6 x 13
+    {15, 7, gdFontGetMediumBold},  // 7 x 13
+    {18, 8, gdFontGetLarge},       // 8 x 16
+    {17, 9, gdFontGetGiant},       // 9 x 15
+}};
+
+const caption_metrics* caption_for(int caption_font) {
+    if (caption_font < 1 || caption_font > static_cast<int>(caption_fonts.size())) return nullptr;
+    return &caption_fonts[static_cast<std::size_t>(caption_font - 1)];
+}
+
+}  // namespace
+
+image_size barcode_image_size(std::size_t module_count, long long pixel_unit, const render_settings& settings) {
+    const caption_metrics* caption = caption_for(settings.caption_font);
+    const long long band = caption ? caption->band : 0;
+    const long long caption_width =
+        caption ? static_cast<long long>(settings.caption_text.size()) * caption->char_width : 0;
+    // One unit of margin before the modules and two after, or the caption's width.
+    long long length = pixel_unit * (static_cast<long long>(module_count) + 3);
+    if (caption_width > length) length = caption_width;
+    const long long breadth = settings.bar_height + band;
+    if (settings.orientation == 0) return {length, breadth};
+    return {breadth, length};
+}
+
+int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation) {
+    if (module != '1') return position + run_width;
+    const int colour = gdImageColorAllocate(image, 0, 0, 0);
+    const int last = position + run_width - 1;
+    // The rectangles reach line bar_height, one past the bars: it is the
+    // light line above a caption, or falls outside an image without one.
+    switch (orientation) {
+    case 1: {
+        const int length = gdImageSY(image);
+        gdImageFilledRectangle(image, 0, length - last, bar_height, length - position, colour);
+        break;
+    }
+    case 2:
+        gdImageFilledRectangle(image, 0, position, bar_height, last, colour);
+        break;
+    default:
+        gdImageFilledRectangle(image, position, 0, last, bar_height, colour);
+        break;
+    }
+    return position + run_width;
+}
+
+image_ptr render_barcode(std::string_view modules, int pixel_unit, const render_settings& settings) {
+    quiet_gd();
+    if (pixel_unit <= 0 || settings.bar_height <= 0) return nullptr;
+    const image_size size = barcode_image_size(modules.size(), pixel_unit, settings);
+    if (size.width > max_image_side || size.height > max_image_side ||
+        size.width * size.height > max_image_pixels)
+        return nullptr;
+
+    image_ptr image(gdImageCreate(static_cast<int>(size.width), static_cast<int>(size.height)));
+    if (!image) return nullptr;
+    gdImageColorAllocate(image.get(), 255, 255, 255);  // entry 0, the background
+
+    // Each maximal run of equal module characters is one call; every dark
+    // run takes a palette entry of its own, in drawing order.
+    int position = pixel_unit;
+    std::size_t start = 0;
+    while (start < modules.size()) {
+        std::size_t end = start + 1;
+        while (end < modules.size() && modules[end] == modules[start]) ++end;
+        position = draw_bar_run(image.get(), position, settings.bar_height, modules[start],
+                                static_cast<int>(end - start) * pixel_unit, settings.orientation);
+        start = end;
+    }
+
+    // The caption colour is allocated in every run, drawn or not.
+    const int caption_colour = gdImageColorAllocate(image.get(), 0, 0, 0);
+    const caption_metrics* caption = caption_for(settings.caption_font);
+    if (!caption) return image;
+
+    // gd takes a mutable string it never writes to.
+    std::string text = settings.caption_text;
+    auto* glyphs = reinterpret_cast<unsigned char*>(text.data());
+    const int length = static_cast<int>(settings.orientation == 0 ? size.width : size.height);
+    const int caption_width = static_cast<int>(text.size()) * caption->char_width;
+    if (settings.orientation == 0)
+        gdImageString(image.get(), caption->font(), (length - caption_width) / 2, settings.bar_height + 2, glyphs,
+                      caption_colour);
+    else
+        gdImageStringUp(image.get(), caption->font(), settings.bar_height + 2, length / 2 + caption_width / 2,
+                        glyphs, caption_colour);
+    return image;
+}
+
+}  // namespace barimg

@@ -1,0 +1,47 @@
+// Drawing a module string as black bars on white into a gd palette image,
+// with an optional caption line in one of gd's built-in bitmap fonts.
+#pragma once
+
+#include <gd.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace barimg {
+
+struct render_settings {
+    int bar_height = 16;       // pixels across the symbol
+    int unit_width = 1;        // pixels per module character
+    int caption_font = 0;      // 1 to 5 choose a font; anything else: no caption
+    int orientation = 0;       // 0 horizontal; 1 bottom up; 2 top down
+    std::string caption_text;  // printed as it stands, byte for byte
+};
+
+struct gd_image_deleter {
+    void operator()(gdImagePtr image) const { gdImageDestroy(image); }
+};
+using image_ptr = std::unique_ptr<gdImage, gd_image_deleter>;
+
+// The largest image drawn: gd's and the JPEG format's side limit, and a
+// pixel budget that keeps every run small.
+inline constexpr long long max_image_side = 65500;
+inline constexpr long long max_image_pixels = 1LL << 25;
+
+struct image_size {
+    long long width;
+    long long height;
+};
+
+// The size render_barcode gives these modules, before any limit is applied.
+image_size barcode_image_size(std::size_t module_count, long long pixel_unit, const render_settings& settings);
+
+// Null when the pixel unit or bar height is not positive, the image would
+// pass the limits above, or gd cannot allocate it.
+image_ptr render_barcode(std::string_view modules, int pixel_unit, const render_settings& settings);
+
+// Fills one run of equal module characters if it is dark; returns the
+// position after it.
+int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation);
+
+}  // namespace barimg

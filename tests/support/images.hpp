@@ -1,0 +1,39 @@
+// Reading images back: PNG header fields, pixels, and what real decoders see.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "raster/render.hpp"
+
+namespace barimg_test {
+
+struct png_header {
+    int width = 0;
+    int height = 0;
+    int bit_depth = 0;
+    int colour_type = 0;      // 3 is a palette image
+    int interlace = 0;
+    int palette_entries = 0;  // from the PLTE chunk
+    bool has_transparency = false;
+};
+
+std::optional<png_header> read_png_header(const std::string& bytes);
+
+// A PNG or JPEG, by its signature; null when gd cannot read it.
+barimg::image_ptr load_image(const std::string& bytes);
+
+bool is_dark(gdImagePtr image, int x, int y);
+
+// '1' for dark and '0' for light pixels, `count` of them from (x, y) on,
+// stepping by (dx, dy).
+std::string sample_line(gdImagePtr image, int x, int y, int dx, int dy, int count);
+
+enum class decoder { zbar, zxing };
+const char* decoder_name(decoder d);
+
+// What the decoder reads from the image, with `quiet_zone` white pixels
+// padded around it first; empty when it finds nothing.
+std::string decode(decoder d, const std::string& image_bytes, int quiet_zone = 20);
+
+}  // namespace barimg_test

@@ -1,0 +1,40 @@
+// Running the built programs as a user does, and reading back what they wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace barimg_test {
+
+struct program_run {
+    int exit_status = -1;
+    std::string out;  // standard output, byte for byte
+    std::string err;  // standard error
+};
+
+// Runs `program` (looked up on PATH when it has no slash) with `arguments` (no shell) and, when given, the environment
+// entries "NAME=value" in place of the inherited one.
+program_run run_program(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>* environment = nullptr);
+
+// The barimg command line.
+program_run run_barimg(const std::vector<std::string>& arguments);
+
+// A fresh empty directory for files a test makes; removed with its contents on destruction.
+class scratch_dir {
+public:
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace barimg_test
