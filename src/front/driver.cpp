@@ -110,6 +110,7 @@ struct run_state {
     output_format format = output_format::jpeg;
     bool web_mode = false;
     std::string data;
+    std::size_t given_length = 0;  // of the data before a check was appended
     render_settings settings;
     file_ptr output_file;  // the file named by the last "-O", if any
 };
@@ -130,6 +131,7 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
         case option_kind::data:
             state.symbology = o->value;
             state.data.assign(value);
+            state.given_length = value.size();
             append_check(o->check, state.data);
             break;
         case option_kind::width_class:
@@ -181,6 +183,8 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
 
     const symbology_info& info = symbology_by_number(state.symbology);
     if (!info.accepts_length(state.data.size())) return rejected(std::string(info.length_rule));
+    if (info.accepts_given && !info.accepts_given(std::string_view(state.data).substr(0, state.given_length)))
+        return rejected(std::string(info.data_rule));
     const encoded_result symbol = info.make(state.data, state.width_class);
     if (!symbol) return rejected(std::string(info.data_rule));
 

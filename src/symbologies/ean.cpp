@@ -91,11 +91,6 @@ std::string build_two_halves(std::string_view left, std::string_view parity, std
     return out;
 }
 
-encoded_result scaled(std::optional<std::string> modules, int width_class) {
-    if (!modules) return std::nullopt;
-    return encoded_symbol{std::move(*modules), width_class};
-}
-
 }  // namespace
 
 std::optional<std::string> build_ean13_modules(std::string_view data) {
@@ -166,16 +161,16 @@ std::optional<std::string> build_upce_modules(std::string_view data) {
 }
 
 encoded_result make_ean13(std::string_view data, int width_class) {
-    return scaled(build_ean13_modules(data), width_class);
+    return as_symbol(build_ean13_modules(data), width_class);
 }
 encoded_result make_upca(std::string_view data, int width_class) {
-    return scaled(build_upca_modules(data), width_class);
+    return as_symbol(build_upca_modules(data), width_class);
 }
 encoded_result make_ean8(std::string_view data, int width_class) {
-    return scaled(build_ean8_modules(data), width_class);
+    return as_symbol(build_ean8_modules(data), width_class);
 }
 encoded_result make_upce(std::string_view data, int width_class) {
-    return scaled(build_upce_modules(data), width_class);
+    return as_symbol(build_upce_modules(data), width_class);
 }
 
 }  // namespace barimg

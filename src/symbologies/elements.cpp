@@ -36,4 +36,17 @@ int expand_elements(std::string_view pattern, std::string& out, element_widths w
     return count;
 }
 
+std::optional<std::string> expand_characters(std::string_view start, std::string_view data, std::string_view stop,
+                                             pattern_lookup pattern_of, element_widths widths) {
+    std::string out;
+    if (!start.empty()) expand_elements(start, out, widths);
+    for (char c : data) {
+        const std::optional<std::string_view> pattern = pattern_of(c);
+        if (!pattern) return std::nullopt;
+        expand_elements(*pattern, out, widths);
+    }
+    if (!stop.empty()) expand_elements(stop, out, widths);
+    return out;
+}
+
 }  // namespace barimg

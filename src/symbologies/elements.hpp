@@ -3,7 +3,9 @@
 // run alternates bar, space, bar, ... lives in exactly one place.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,5 +31,37 @@ int expand_elements(std::string_view pattern, std::string& out, element_widths w
 
 // Expands a whole element string with no gap: exactly expand_elements with a gap of 0.
 int expand_alternating(std::string_view elements, std::string& out, int narrow, int wide);
+
+// Narrow, wide and gap widths of Code 39 and NW-7 by width class 1 to 6.
+inline constexpr std::array<element_widths, 6> code39_nw7_width_rows = {{
+    {1, 2, 1}, {1, 2, 2}, {2, 5, 2}, {2, 5, 3}, {2, 5, 5}, {2, 6, 3},
+}};
+
+// The row of a six-row width table for a width class; classes outside 1 to 5 take row 6.
+template <typename Row, std::size_t N>
+const Row& width_row(const std::array<Row, N>& rows, int width_class) {
+    static_assert(N == 6);
+    return rows[width_class >= 1 && width_class <= 5 ? static_cast<std::size_t>(width_class - 1) : 5];
+}
+
+// A discrete code's symbol: `start`, one symbol character per data
+// character, `stop`, each pattern followed by the gap. An empty start or
+// stop adds nothing. Nothing when `pattern_of` has no pattern for a character.
+using pattern_lookup = std::optional<std::string_view> (*)(char);
+std::optional<std::string> expand_characters(std::string_view start, std::string_view data, std::string_view stop,
+                                             pattern_lookup pattern_of, element_widths widths);
+
+// A pattern of '0' and '1' elements with `wide` wide ones among `length`.
+constexpr bool is_element_pattern(std::string_view pattern, std::size_t length, std::size_t wide) {
+    std::size_t wides = 0;
+    for (char c : pattern) {
+        if (c != '0' && c != '1') return false;
+        wides += c == '1';
+    }
+    return pattern.size() == length && wides == wide;
+}
+
+// Folds only A to Z, so both cases of a letter share a pattern.
+constexpr char fold_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace barimg

@@ -17,6 +17,11 @@ struct encoded_symbol {
 // symbol out, or nothing when the entry refuses the data.
 using encoded_result = std::optional<encoded_symbol>;
 
+inline encoded_result as_symbol(std::optional<std::string> modules, int unit_scale = 1) {
+    if (!modules) return std::nullopt;
+    return encoded_symbol{std::move(*modules), unit_scale};
+}
+
 inline bool all_digits(std::string_view data) {
     for (char c : data)
         if (c < '0' || c > '9') return false;

@@ -3,24 +3,34 @@
 #include <array>
 
 #include "symbologies/check_digits.hpp"
+#include "symbologies/code128.hpp"
+#include "symbologies/code39.hpp"
 #include "symbologies/ean.hpp"
+#include "symbologies/nw7.hpp"
+#include "symbologies/two_of_five.hpp"
 
 namespace barimg {
 namespace {
 
-encoded_result not_built_yet(std::string_view, int) { return std::nullopt; }
+// Set C data as given is digit pairs; only an appended check pair may begin with ':'.
+bool given_digits(std::string_view given) { return all_digits(given); }
 
 constexpr std::array<symbology_info, 8> symbologies = {{
     {1, make_ean_family, true, "EAN/UPC data must be 7, 8, 12 or 13 digits",
      "EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1"},
-    {2, not_built_yet, false, "NW-7 data must be 1 to 31 characters", "NW-7 is not available yet"},
-    {3, not_built_yet, false, "Code 39 data must be 1 to 31 characters", "Code 39 is not available yet"},
-    {4, not_built_yet, false, "Industrial 2 of 5 data must be 1 to 31 digits", "Industrial 2 of 5 is not available yet"},
-    {5, not_built_yet, false, "Interleaved 2 of 5 data must be 1 to 31 digits",
-     "Interleaved 2 of 5 is not available yet"},
-    {6, not_built_yet, false, "Code 128 data must be 1 to 31 characters", "Code 128 is not available yet"},
-    {7, not_built_yet, false, "Code 128 data must be 1 to 31 characters", "Code 128 is not available yet"},
-    {8, not_built_yet, false, "Code 128 data must be 1 to 31 characters", "Code 128 is not available yet"},
+    {2, make_nw7, false, "NW-7 data must be 1 to 31 characters",
+     "NW-7 data may hold only 0-9 - $ : / . + \\ and the start/stop letters a-d"},
+    {3, make_code39, false, "Code 39 data must be 1 to 31 characters", "Code 39 data was refused"},
+    {4, make_industrial25, false, "Industrial 2 of 5 data must be 1 to 31 digits",
+     "Industrial 2 of 5 data must be decimal digits"},
+    {5, make_itf, false, "Interleaved 2 of 5 data must be 1 to 31 digits",
+     "Interleaved 2 of 5 data must be decimal digits"},
+    {6, make_code128a, false, "Code 128 data must be 1 to 31 characters",
+     "Code 128 set A data must be bytes 32 to 134"},
+    {7, make_code128b, false, "Code 128 data must be 1 to 31 characters",
+     "Code 128 set B data must be bytes 32 to 134"},
+    {8, make_code128c, false, "Code 128 data must be 1 to 31 characters",
+     "Code 128 set C data must be an even number of digits", given_digits},
 }};
 
 }  // namespace
@@ -33,9 +43,16 @@ void append_check(check_kind check, std::string& data) {
         append_mod10_check(data, 3);
         break;
     case check_kind::code39:
+        append_code39_check(data);
+        break;
     case check_kind::code128a:
+        append_code128_check('A', data);
+        break;
     case check_kind::code128b:
+        append_code128_check('B', data);
+        break;
     case check_kind::code128c:
+        append_code128c_check(data);
         break;
     }
 }

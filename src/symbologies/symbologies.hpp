@@ -21,6 +21,8 @@ struct symbology_info {
     bool ean_lengths;             // 7, 8, 12 or 13; otherwise 1 to max_length
     std::string_view length_rule;  // why a length is refused
     std::string_view data_rule;    // why the entry refused the data
+    // What the data given must be before a check was appended, if anything.
+    bool (*accepts_given)(std::string_view given) = nullptr;
 
     static constexpr std::size_t max_length = 31;
     bool accepts_length(std::size_t length) const {

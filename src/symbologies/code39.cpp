@@ -1,0 +1,77 @@
+#include "symbologies/code39.hpp"
+
+#include <array>
+
+namespace barimg {
+namespace {
+
+struct code39_row {
+    char character;  // the row's index is its check value, 0 to 42
+    std::string_view pattern;
+};
+
+// ISO/IEC 16388: five bars and four spaces, three of the nine wide.
+constexpr std::array<code39_row, 43> code39_table = {{
+    {'0', "000110100"}, {'1', "100100001"}, {'2', "001100001"}, {'3', "101100000"}, {'4', "000110001"},
+    {'5', "100110000"}, {'6', "001110000"}, {'7', "000100101"}, {'8', "100100100"}, {'9', "001100100"},
+    {'a', "100001001"}, {'b', "001001001"}, {'c', "101001000"}, {'d', "000011001"}, {'e', "100011000"},
+    {'f', "001011000"}, {'g', "000001101"}, {'h', "100001100"}, {'i', "001001100"}, {'j', "000011100"},
+    {'k', "100000011"}, {'l', "001000011"}, {'m', "101000010"}, {'n', "000010011"}, {'o', "100010010"},
+    {'p', "001010010"}, {'q', "000000111"}, {'r', "100000110"}, {'s', "001000110"}, {'t', "000010110"},
+    {'u', "110000001"}, {'v', "011000001"}, {'w', "111000000"}, {'x', "010010001"}, {'y', "110010000"},
+    {'z', "011010000"}, {'-', "010000101"}, {'.', "110000100"}, {' ', "011000100"}, {'$', "010101000"},
+    {'/', "010100010"}, {'+', "010001010"}, {'%', "000101010"},
+}};
+constexpr std::string_view start_stop = "010010100";
+
+constexpr bool all_rows_are_three_of_nine() {
+    for (const auto& row : code39_table)
+        if (!is_element_pattern(row.pattern, 9, 3)) return false;
+    return is_element_pattern(start_stop, 9, 3);
+}
+static_assert(all_rows_are_three_of_nine());
+
+// The check value of a character, or -1 outside the table. '\' is drawn
+// and counted as '$'.
+int check_value(char character) {
+    const char folded = character == '\\' ? '$' : fold_letter(character);
+    for (std::size_t i = 0; i < code39_table.size(); ++i)
+        if (code39_table[i].character == folded) return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<std::string_view> pattern_of(char character) { return code39_pattern(character); }
+
+}  // namespace
+
+std::string_view code39_pattern(char character) {
+    const int value = check_value(character);
+    return value < 0 ? start_stop : code39_table[static_cast<std::size_t>(value)].pattern;
+}
+
+element_widths code39_widths(int width_class) { return width_row(code39_nw7_width_rows, width_class); }
+
+std::string build_code39_modules(std::string_view data, int width_class) {
+    // Every character has a pattern, so the expansion cannot fail.
+    return *expand_characters(start_stop, data, start_stop, pattern_of, code39_widths(width_class));
+}
+
+encoded_result make_code39(std::string_view data, int width_class) {
+    return as_symbol(build_code39_modules(data, width_class));
+}
+
+char append_code39_check(std::string& data) {
+    int sum = 0;
+    bool upper = false;
+    for (char c : data) {
+        const int value = check_value(c);
+        if (value >= 0) sum += value;
+        upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    char check = code39_table[static_cast<std::size_t>(sum % 43)].character;
+    if (upper && check >= 'a' && check <= 'z') check = static_cast<char>(check - 'a' + 'A');
+    data.push_back(check);
+    return check;
+}
+
+}  // namespace barimg
