@@ -1,0 +1,131 @@
+// Code 39, NW-7, the 2 of 5 codes and Code 128 through the built program:
+// the drawn modules, the length limits and the data each refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/images.hpp"
+#include "support/program.hpp"
+
+namespace {
+
+using namespace barimg_test;
+using args = std::vector<std::string>;
+
+std::string drawn_row(const args& arguments) {
+    const program_run run = run_barimg(arguments);
+    EXPECT_EQ(run.exit_status, 0);
+    const barimg::image_ptr image = load_image(run.out);
+    if (!image) return {};
+    return sample_line(image.get(), 0, 0, 1, 0, gdImageSX(image.get()));
+}
+
+TEST(drawn_modules, match_the_worked_strings_between_the_margins) {
+    const struct {
+        const char* name;
+        args arguments;
+        std::string modules;
+    } cases[] = {
+        // Start, digit, stop; Industrial 2 of 5 is read by no decoder, so its modules are checked here.
+        {"industrial25_1", {"-I25", "1"}, "11011010" "110101010110" "11010110"},
+        {"code39_1", {"-C39", "1"}, "1001011011010" "1101001010110" "1001011011010"},
+        {"nw7_a1b", {"-NW7", "a1b"}, "10110010010" "1010110010" "10010010110"},
+        // Start n n n n; bars of 1 (10001) with the spaces of 2 (01001); stop w n n.
+        {"itf_12", {"-ITF", "12"}, "1010" "11010010101100" "1101"},
+    };
+    for (const auto& c : cases) {
+        args arguments = c.arguments;
+        arguments.push_back("-PNG");
+        EXPECT_EQ(drawn_row(arguments), "0" + c.modules + "00") << c.name;
+    }
+    // Code 128 repeats each module by the width class; the others widen by their rows.
+    EXPECT_EQ(drawn_row({"-C128B", "A", "-PNG", "-W", "3"}).size(), (11u * 3 + 2) * 3 + 3);
+}
+
+TEST(length_limits, accept_31_characters_at_every_width_class) {
+    const struct {
+        const char* option;
+        std::string data;
+    } longest[] = {
+        {"-NW7", "a" + std::string(29, '/') + "d"}, {"-C39", std::string(31, 'W')},
+        {"-C39C", std::string(30, 'W')},             {"-I25", std::string(31, '8')},
+        {"-ITF", std::string(31, '8')},              {"-ITFC", std::string(30, '8')},
+        {"-C128A", std::string(31, 'Q')},            {"-C128AC", std::string(30, 'Q')},
+        {"-C128B", std::string(31, 'q')},            {"-C128BC", std::string(30, 'q')},
+        {"-C128C", std::string(30, '4')},            {"-C128CC", std::string(28, '4')},
+    };
+    for (const auto& c : longest)
+        for (int width_class = 1; width_class <= 6; ++width_class) {
+            const program_run run = run_barimg({c.option, c.data, "-W", std::to_string(width_class), "-PNG"});
+            EXPECT_EQ(run.exit_status, 0) << c.option << " " << width_class;
+            EXPECT_TRUE(load_image(run.out)) << c.option << " " << width_class;
+        }
+}
+
+TEST(length_limits, reject_32_characters_and_empty_data) {
+    const struct {
+        const char* option;
+        std::string data;
+    } too_long[] = {
+        {"-NW7", "a" + std::string(30, '1') + "b"}, {"-C39", std::string(32, 'W')},
+        {"-C39C", std::string(31, 'W')},             {"-I25", std::string(32, '8')},
+        {"-ITF", std::string(32, '8')},              {"-ITFC", std::string(31, '8')},
+        {"-C128A", std::string(32, 'Q')},            {"-C128BC", std::string(31, 'q')},
+        {"-C128C", std::string(32, '4')},            {"-C128CC", std::string(30, '4')},
+        {"-C39", ""},                                {"-NW7", ""},
+        {"-C128B", ""},                              {"-C128B", std::string(3000, 'x')},
+    };
+    for (const auto& c : too_long) {
+        const program_run run = run_barimg({c.option, c.data, "-PNG"});
+        EXPECT_EQ(run.exit_status, 1) << c.option << " " << c.data.size();
+        EXPECT_EQ(run.out, "");
+    }
+    // A check option on empty data makes one character, which is drawn.
+    EXPECT_EQ(run_barimg({"-C128BC", "", "-PNG"}).exit_status, 0);
+    EXPECT_EQ(run_barimg({"-C39C", "", "-PNG"}).exit_status, 0);
+    EXPECT_EQ(run_barimg({"-ITFC", "", "-PNG"}).exit_status, 0);
+}
+
+TEST(refused_data, exits_1_with_no_output) {
+    const args cases[] = {
+        {"-NW7", "a1e"},
+        {"-NW7", "a 1b"},
+        {"-I25", "12a4"},
+        {"-I25", "s123e"},
+        {"-ITF", "1234 "},
+        {"-ITFC", "12x"},
+        {"-C128C", "123"},
+        {"-C128C", "12ab"},
+        {"-C128C", "98:0"},  // only an appended check pair may begin with ':'
+        {"-C128CC", "123"},
+        {"-C128A", "tab\there"},
+        {"-C128B", "caf\xc3\xa9"},
+        {"-C128BC", "\x01"},
+    };
+    for (const auto& arguments : cases) {
+        const program_run run = run_barimg(arguments);
+        EXPECT_EQ(run.exit_status, 1) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(accepted_data, includes_the_quirks_the_encoders_define) {
+    const args cases[] = {
+        {"-C39", "a#b*c"},            // outside the table: drawn as start/stop
+        {"-C39", "caf\xc3\xa9"},      // bytes above 127 too
+        {"-NW7", "1234"},             // no start or stop letters
+        {"-C128A", "lower"},          // control characters of set A
+        {"-C128B", "DEL\x7f"},
+        {"-C128CC", "98", "-C", "2"},  // the caption shows the ':0' check pair
+        {"-C128BC", "A?", "-C", "1"},  // the caption shows the raw byte 128
+    };
+    for (const auto& arguments : cases) {
+        args with_png = arguments;
+        with_png.push_back("-PNG");
+        EXPECT_EQ(run_barimg(with_png).exit_status, 0) << arguments[0] << " " << arguments[1];
+    }
+}
+
+}  // namespace
