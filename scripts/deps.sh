@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
 #   scripts/deps.sh build   compiler, CMake, gd
-#   scripts/deps.sh test    the above, GoogleTest and the decoders the tests read symbols with
+#   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, and
+#                           lighttpd, curl, Chromium and Node.js for the web tests
+#   scripts/deps.sh web     lighttpd, to serve the try-it page
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools)
+test=(libgtest-dev zbar-tools zxing-cpp-tools lighttpd curl chromium)
+web=(lighttpd)
 
 wanted=("${build[@]}")
 for task in "$@"; do
   case "$task" in
     build) ;;
     test) wanted+=("${test[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
   esac
 done
@@ -20,6 +24,11 @@ missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js for the page test: any node with npm will do (some machines carry
+# a newer one than Debian's, which brings its own npm).
+if [[ " $* " == *" test "* ]] && ! { command -v node && command -v npm; } >/dev/null; then
+  missing+=(nodejs npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()

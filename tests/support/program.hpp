@@ -17,6 +17,24 @@ struct program_run {
 program_run run_program(const std::string& program, const std::vector<std::string>& arguments,
                         const std::vector<std::string>* environment = nullptr);
 
+// A program left running in the background, stopped when this goes.
+class background_process {
+public:
+    background_process(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& extra_environment);
+    ~background_process();
+    background_process(const background_process&) = delete;
+    background_process& operator=(const background_process&) = delete;
+
+private:
+    int pid_ = -1;
+};
+
+// A loopback TCP port that was free a moment ago.
+int free_loopback_port();
+// Whether something accepts connections on the loopback port within the time.
+bool wait_for_port(int port, int milliseconds);
+
 // The barimg command line.
 program_run run_barimg(const std::vector<std::string>& arguments);
 

@@ -1,0 +1,165 @@
+// The CGI query: decoding, splitting, and both programs answering a query.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front/cgi_query.hpp"
+#include "support/images.hpp"
+#include "support/program.hpp"
+
+namespace {
+
+using namespace barimg_test;
+
+struct decode_case {
+    const char* name;
+    std::string query;
+    std::string decoded;
+};
+
+const decode_case decode_cases[] = {
+    {"escaped_minus_either_case", "%2d%2DJAN", "--JAN"},
+    {"plus_is_space", "A+B", "A B"},
+    {"escaped_plus_stays", "A%2BB", "A+B"},
+    {"backslash_dropped", "A\\B", "AB"},
+    {"escaped_backslash_stays", "A%5CB", "A\\B"},
+    {"escaped_ampersand", "A%26B", "A&B"},
+    {"decoded_percent_not_decoded_again", "%252B", "%2B"},
+    {"lone_percent_at_end", "100%", "100%"},
+    {"percent_one_digit_at_end", "A%4", "A%4"},
+    {"percent_not_hex", "%zz%4g", "%zz%4g"},
+    {"percent_before_escape", "%%41", "%A"},
+    {"many_percents", std::string(3000, '%'), std::string(3000, '%')},
+    {"nul_ends_the_text", "-JAN%00&x", "-JAN"},
+    {"high_bytes", "%e9%FF", "\xe9\xff"},
+    {"empty", "", ""},
+};
+
+class query_decoding : public testing::TestWithParam<decode_case> {};
+
+TEST_P(query_decoding, decodes_in_one_pass) {
+    std::string query = GetParam().query;
+    barimg::decode_query(query);
+    EXPECT_EQ(query, GetParam().decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, query_decoding, testing::ValuesIn(decode_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(query_splitting, gives_no_empty_tokens) {
+    using tokens = std::vector<std::string_view>;
+    EXPECT_EQ(barimg::split_query("-JAN&4901234567894&-PNG"), (tokens{"-JAN", "4901234567894", "-PNG"}));
+    EXPECT_EQ(barimg::split_query("&&-JAN&&&1&"), (tokens{"-JAN", "1"}));
+    EXPECT_EQ(barimg::split_query(""), tokens{});
+    EXPECT_EQ(barimg::split_query(std::string(5000, '&')), tokens{});
+}
+
+const std::string png_header = "Content-type: image/png\n\n", jpeg_header = "Content-type: image/jpeg\n\n";
+
+std::string web_image(const std::vector<std::string>& arguments) {
+    std::vector<std::string> with_web = arguments;
+    with_web.push_back("-WEB");
+    const program_run run = run_barimg(with_web);
+    EXPECT_EQ(run.exit_status, 0);
+    return run.out;
+}
+
+TEST(query_runs, answer_with_the_header_and_the_image) {
+    const program_run run = run_barimg({"-JAN&4901234567894&-PNG"});
+    EXPECT_EQ(run.exit_status, 0);
+    ASSERT_EQ(run.out.substr(0, png_header.size()), png_header);
+    const auto header = read_png_header(run.out.substr(png_header.size()));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width, 98);
+    EXPECT_EQ(header->height, 16);
+
+    const program_run jpeg = run_barimg({"-JAN&4901234567894"});
+    EXPECT_EQ(jpeg.exit_status, 0);
+    EXPECT_EQ(jpeg.out.substr(0, jpeg_header.size()), jpeg_header);
+    EXPECT_EQ(run_barimg({"-JAN&4901234567894&-PNG1"}).out.substr(0, png_header.size()), png_header);
+    // A decoded NUL ends the query: the "-PNG" after it is never read.
+    EXPECT_EQ(run_barimg({"-JAN%264901234567894%00&-PNG"}).out, jpeg.out);
+}
+
+TEST(query_runs, walk_the_decoded_tokens_like_arguments) {
+    const struct {
+        const char* name;
+        std::string query;
+        std::vector<std::string> same_as;
+    } cases[] = {
+        {"plus_in_data", "-C39&A+B&-PNG&-C&2", {"-C39", "A B", "-PNG", "-C", "2"}},
+        {"escaped_plus", "-C39&A%2BB&-PNG&-C&2", {"-C39", "A+B", "-PNG", "-C", "2"}},
+        {"escaped_option_name", "%2dc39&AB&%2DpNg", {"-C39", "AB", "-PNG"}},
+        {"neighbours_across_ampersands", "-C39&&&AB&&-PNG", {"-C39", "AB", "-PNG"}},
+        {"escaped_ampersand_splits", "-C39&A%26B&-PNG", {"-C39", "A", "-PNG"}},
+        {"backslash_removed", "-C39&A\\B&-PNG&-C&1", {"-C39", "AB", "-PNG", "-C", "1"}},
+        {"escaped_backslash", "-NW7&a1%5C2b&-PNG", {"-NW7", "a1\\2b", "-PNG"}},
+    };
+    for (const auto& c : cases) {
+        const program_run run = run_barimg({c.query});
+        EXPECT_EQ(run.exit_status, 0) << c.name;
+        EXPECT_EQ(run.out, web_image(c.same_as)) << c.name;
+    }
+}
+
+TEST(query_runs, o_is_consumed_and_opens_nothing) {
+    scratch_dir dir;
+    const std::string target = dir.path("never.png");
+    const program_run run = run_barimg({"-O&" + target + "&-JAN&4901234567894&-PNG"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, web_image({"-JAN", "4901234567894", "-PNG"}));
+    EXPECT_FALSE(file_exists(target));
+    // "-O" took "-PNG" as its value here, so the JPEG default stays.
+    EXPECT_EQ(run_barimg({"-JAN&4901234567894&-O&-PNG"}).out.substr(0, jpeg_header.size()), jpeg_header);
+}
+
+TEST(query_runs, rejected_queries_write_nothing) {
+    const std::vector<std::string> queries = {"",         "&&&", "-PNG", "-JAN&123", "-JAN", "%",
+                                              "-JAN&4901234567894&-W&9", "-C39&" + std::string(300, 'A')};
+    for (const std::string& query : queries) {
+        const program_run run = run_barimg({query});
+        EXPECT_EQ(run.exit_status, 1) << query;
+        EXPECT_EQ(run.out, "") << query;
+        EXPECT_EQ(run.err, "") << query;
+    }
+}
+
+program_run run_cgi(const std::vector<std::string>& environment) {
+    return run_program(BARIMG_CGI_PROGRAM, {}, &environment);
+}
+
+TEST(cgi_entry, runs_the_query_string_as_barimg_would) {
+    const std::string query = "-C128BC&barimg%20cgi&-PNG&-C&3";
+    const program_run cgi = run_cgi({"QUERY_STRING=" + query, "GATEWAY_INTERFACE=CGI/1.1"});
+    EXPECT_EQ(cgi.exit_status, 0);
+    EXPECT_EQ(cgi.err, "");
+    EXPECT_EQ(cgi.out, run_barimg({query}).out);
+}
+
+TEST(cgi_entry, answers_400_with_the_reason) {
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* reason;
+    } cases[] = {
+        {"missing", {}, "no query"},
+        {"empty", {"QUERY_STRING="}, "no query"},
+        {"length", {"QUERY_STRING=-JAN&123&-PNG"}, "EAN/UPC data must be 7, 8, 12 or 13 digits"},
+        {"width_class", {"QUERY_STRING=-JAN&4901234567894&-W&0"}, "width class"},
+        {"no_symbology", {"QUERY_STRING=-PNG"}, "no symbology"},
+        {"refused_data", {"QUERY_STRING=-ITF&12a"}, "decimal digits"},
+    };
+    const std::string status = "Status: 400 Bad Request\n";
+    for (const auto& c : cases) {
+        const program_run run = run_cgi(c.environment);
+        EXPECT_EQ(run.err, "") << c.name;
+        ASSERT_EQ(run.out.substr(0, status.size()), status) << c.name;
+        EXPECT_NE(run.out.find("Content-type: text/plain"), std::string::npos) << c.name;
+        const std::string body = run.out.substr(run.out.find("\n\n") + 2);
+        EXPECT_NE(body.find(c.reason), std::string::npos) << c.name << ": " << body;
+        EXPECT_EQ(body.find('\n'), body.size() - 1) << c.name;  // one line
+    }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The try-it page in Debian's headless Chromium, served with barimg.cgi by
+// lighttpd on a free loopback port: filling in the form loads the barcode.
+//   BARIMG_SOURCE_DIR  the project's source folder
+//   BARIMG_CGI         the built barimg.cgi
+//   BARIMG_SCREENSHOT  if set, where to save a screenshot of the filled page
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { createServer, connect } from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const sourceDir = process.env.BARIMG_SOURCE_DIR;
+const cgi = process.env.BARIMG_CGI;
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForPort(port, milliseconds) {
+  const deadline = Date.now() + milliseconds;
+  while (Date.now() < deadline) {
+    const up = await new Promise((resolve) => {
+      const socket = connect(port, "127.0.0.1", () => { socket.end(); resolve(true); });
+      socket.on("error", () => resolve(false));
+    });
+    if (up) return true;
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  return false;
+}
+
+// Chromium from PATH or $CHROMIUM; users' browsers live in many places.
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+}
+
+let server, context, page, userDataDir, baseUrl;
+
+before(async () => {
+  assert.ok(sourceDir && cgi, "BARIMG_SOURCE_DIR and BARIMG_CGI must be set");
+  const port = await freePort();
+  const lighttpd = existsSync("/usr/sbin/lighttpd") ? "/usr/sbin/lighttpd" : "lighttpd";
+  server = spawn(lighttpd, ["-D", "-f", path.join(sourceDir, "web/lighttpd.conf")], {
+    env: { ...process.env, BARIMG_WEB_ROOT: path.join(sourceDir, "web"), BARIMG_CGI: cgi, BARIMG_PORT: String(port) },
+    stdio: "ignore",
+  });
+  assert.ok(await waitForPort(port, 5000), "lighttpd did not start");
+  baseUrl = `http://127.0.0.1:${port}/`;
+
+  userDataDir = mkdtempSync(path.join(tmpdir(), "barimg-chromium-"));
+  const isRoot = process.getuid?.() === 0;
+  context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: chromiumPath(),
+    headless: true,
+    // Chromium will not start as root with its sandbox; everyone else keeps it.
+    chromiumSandbox: !isRoot,
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+           "--disable-gpu"],
+    viewport: { width: 900, height: 900 },
+  });
+  page = await context.newPage();
+});
+
+after(async () => {
+  await context?.close();
+  server?.kill();
+  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
+});
+
+async function loadedImage(expectedQuery) {
+  await page.waitForFunction((q) => {
+    const img = document.getElementById("barcode");
+    return img.src.endsWith("?" + q) && img.complete && img.naturalWidth > 0;
+  }, expectedQuery, { timeout: 10000 });
+  return page.$eval("#barcode", (img) => ({ width: img.naturalWidth, height: img.naturalHeight }));
+}
+
+test("the default form shows the EAN-13 example", async () => {
+  await page.goto(baseUrl);
+  const query = "-JAN&4901234567894&-W&1&-D&2&-H&40&-C&2&-PNG";
+  assert.equal(await page.textContent("#query"), query);
+  // 95 modules and 3 of margin at 2 pixels; 40 pixels of bars and a 14-pixel caption band.
+  assert.deepEqual(await loadedImage(query), { width: 196, height: 54 });
+});
+
+test("the barcode follows the form as it is edited", async () => {
+  await page.goto(baseUrl);
+  await page.selectOption("#symbology", "-C128B");
+  await page.fill("#data", "Hello page");
+  await page.check("#check");
+  await page.fill("#width-class", "2");
+  await page.fill("#unit", "1");
+  await page.fill("#height", "30");
+  await page.selectOption("#caption", "3");
+  await page.selectOption("#orientation", "-V2");
+  await page.selectOption("#format", "-PNG1");
+  const query = "-C128BC&Hello%20page&-W&2&-D&1&-H&30&-C&3&-V2&-PNG1";
+  assert.equal(await page.textContent("#query"), query);
+  // 10 characters, the check, start and stop: (11 x 13 + 2) x 2 modules and
+  // 3 of margin along; 30 of bars and the 15-pixel band of font 3 across.
+  assert.deepEqual(await loadedImage(query), { width: 45, height: 293 });
+  if (process.env.BARIMG_SCREENSHOT) {
+    await page.selectOption("#orientation", "");
+    await page.fill("#unit", "2");
+    await loadedImage("-C128BC&Hello%20page&-W&2&-D&2&-H&30&-C&3&-PNG1");
+    await page.screenshot({ path: process.env.BARIMG_SCREENSHOT, fullPage: true });
+  }
+});
+
+test("a rejected query shows the program's reason", async () => {
+  await page.goto(baseUrl);
+  await page.fill("#data", "123");
+  await page.waitForFunction(() => document.getElementById("status").className === "error", null, { timeout: 10000 });
+  assert.equal(await page.textContent("#status"), "EAN/UPC data must be 7, 8, 12 or 13 digits");
+});
