@@ -25,8 +25,12 @@ bool is_output_option(std::string_view a) { return a.size() == 2 && a[0] == '-' 
 
 const std::string& scratch_file() {
     static const std::string path = [] {
-        char dir[] = "/tmp/barimg-fuzz-XXXXXX";
+        static char dir[] = "/tmp/barimg-fuzz-XXXXXX";
         if (!mkdtemp(dir)) std::abort();
+        std::atexit([] {
+            std::remove((std::string(dir) + "/output").c_str());
+            rmdir(dir);
+        });
         return std::string(dir) + "/output";
     }();
     return path;

@@ -4,11 +4,13 @@
 #   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, and
 #                           lighttpd, curl, Chromium and Node.js for the web tests
 #   scripts/deps.sh web     lighttpd, to serve the try-it page
+#   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev)
 test=(libgtest-dev zbar-tools zxing-cpp-tools lighttpd curl chromium)
 web=(lighttpd)
+fuzz=(clang-14 libclang-rt-14-dev)
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -16,6 +18,7 @@ for task in "$@"; do
     build) ;;
     test) wanted+=("${test[@]}") ;;
     web) wanted+=("${web[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
   esac
 done
