@@ -5,12 +5,14 @@
 #                           lighttpd, curl, Chromium and Node.js for the web tests
 #   scripts/deps.sh web     lighttpd, to serve the try-it page
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
+#   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, Google Benchmark
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev)
 test=(libgtest-dev zbar-tools zxing-cpp-tools lighttpd curl chromium)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)
+bench=(hyperfine zint wrk lighttpd curl libbenchmark-dev python3)
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -19,6 +21,7 @@ for task in "$@"; do
     test) wanted+=("${test[@]}") ;;
     web) wanted+=("${web[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
+    bench) wanted+=("${bench[@]}") ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Whole-process and in-process speed of barimg, beside zint and the floors
+# that process-per-run serving sets; prints medians and ratios.
+#   bench/run.sh            everything (about a minute)
+#   WRK_SECONDS=3 bench/run.sh   shorter CGI runs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh build bench
+dir=build-bench
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBARIMG_TESTS=OFF -DBARIMG_BENCHMARKS=ON >/dev/null
+cmake --build "$dir" -j "$(nproc)" >/dev/null
+gcc -O2 -static bench/empty.c -o "$dir/empty_static"
+gcc -O2 -static bench/trivial_cgi.c -o "$dir/trivial.cgi"
+barimg="$PWD/$dir/barimg"
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "ldd barimg: $(ldd "$barimg" 2>&1 | tr -s ' \t\n' ' ')"
+
+code128="BARIMG-CODE128-BENCHMARK-28C"   # 28 characters
+hyperfine -N --warmup 100 --min-runs 1000 --style none --export-json "$work/processes.json" \
+  -n empty "$dir/empty_static" \
+  -n barimg_ean13_png "$barimg -JAN 4901234567894 -PNG" \
+  -n zint_ean13_png "zint --direct -b EANX -d 4901234567894 --filetype=png" \
+  -n barimg_code128_png "$barimg -C128BC $code128 -PNG -C 2" \
+  -n zint_code128_png "zint --direct -b CODE128 -d $code128 --filetype=png" \
+  -n barimg_ean13_jpeg "$barimg -JAN 4901234567894 -JPG" >/dev/null 2>"$work/hyperfine.log"
+
+echo
+echo "== in process: encode, draw, encode the image (Google Benchmark) =="
+"$dir/inprocess_benchmark" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(run_symbol|Benchmark|-)'
+
+# CGI through lighttpd: barimg.cgi beside a static program that writes a fixed PNG.
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+serve() {  # cgi program -> port
+  local port; port=$(free_port)
+  BARIMG_WEB_ROOT="$PWD/web" BARIMG_CGI="$1" BARIMG_PORT="$port" \
+    /usr/sbin/lighttpd -D -f web/lighttpd.conf >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.05; done
+  echo "$port"
+}
+seconds="${WRK_SECONDS:-10}"
+for name in barimg trivial; do
+  cgi="$PWD/$dir/$([ $name = barimg ] && echo barimg.cgi || echo trivial.cgi)"
+  port=$(serve "$cgi")
+  wrk -t 4 -c 16 -d "${seconds}s" "http://127.0.0.1:$port/cgi-bin/barimg.cgi?-JAN&4901234567894&-PNG" \
+    > "$work/wrk_$name.txt"
+done
+
+python3 - "$work" <<'PY'
+import json, re, sys
+work = sys.argv[1]
+runs = {r["command"]: r for r in json.load(open(f"{work}/processes.json"))["results"]}
+median = {k: r["median"] * 1000 for k, r in runs.items()}
+print("\n== whole process, median of %d+ runs (hyperfine -N) ==" % min(len(r["times"]) for r in runs.values()))
+for k, v in median.items():
+    print(f"  {k:22s} {v:7.3f} ms")
+def ratio(a, b, goal):
+    r = median[a] / median[b]
+    print(f"  {a} / {b}: {r:.2f}  (goal {goal})")
+print("\n== ratios ==")
+ratio("barimg_ean13_png", "zint_ean13_png", "<= 0.6")
+ratio("barimg_code128_png", "zint_code128_png", "<= 0.6")
+ratio("barimg_ean13_png", "empty", "<= 1.5")
+ratio("barimg_code128_png", "empty", "<= 1.5")
+ratio("barimg_ean13_jpeg", "barimg_ean13_png", "for information")
+
+def wrk(name):
+    text = open(f"{work}/wrk_{name}.txt").read()
+    rps = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
+    non2xx = re.search(r"Non-2xx or 3xx responses:\s+(\d+)", text)
+    sock = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", text)
+    errors = (int(non2xx.group(1)) if non2xx else 0) + (sum(map(int, sock.groups())) if sock else 0)
+    return rps, errors
+b, t = wrk("barimg"), wrk("trivial")
+print("\n== CGI through lighttpd, wrk -c 16 ==")
+print(f"  barimg.cgi   {b[0]:9.0f} requests/s, {b[1]} errors")
+print(f"  trivial CGI  {t[0]:9.0f} requests/s, {t[1]} errors")
+print(f"  barimg.cgi / trivial: {b[0] / t[0]:.2f}  (goal >= 0.7, no errors)")
+PY
