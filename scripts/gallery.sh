@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Draws the README gallery with the program itself: docs/gallery/NAME.png for
+# each line of docs/gallery/commands.txt, and the README table between the
+# gallery markers, each image beside the command that drew it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh >/dev/null
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
+{
+  echo "| | command |"
+  echo "|---|---|"
+  grep -v '^#' docs/gallery/commands.txt | while read -r name _expected args; do
+    # shellcheck disable=SC2086  # the arguments are words without spaces
+    build/barimg $args -O "docs/gallery/$name.png"
+    echo "| ![$name](docs/gallery/$name.png) | \`barimg $args\` |"
+  done
+} > "$table"
+python3 - "$table" <<'PY'
+import re, sys
+table = open(sys.argv[1]).read()
+readme = open("README.md").read()
+start, end = "<!-- gallery: drawn by scripts/gallery.sh -->\n", "<!-- /gallery -->"
+i, j = readme.index(start) + len(start), readme.index(end)
+open("README.md", "w").write(readme[:i] + table + readme[j:])
+PY
+echo "drew $(grep -vc '^#' docs/gallery/commands.txt) images"

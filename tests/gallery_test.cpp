@@ -1,0 +1,62 @@
+// The README gallery matches what the program draws now, and its symbols scan.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/images.hpp"
+#include "support/program.hpp"
+
+namespace {
+
+using namespace barimg_test;
+
+struct gallery_entry {
+    std::string name;
+    std::string zxing_reads;  // "-": no decoder reads it
+    std::vector<std::string> arguments;
+};
+
+std::vector<gallery_entry> gallery() {
+    std::ifstream in(std::string(BARIMG_SOURCE_DIR) + "/docs/gallery/commands.txt");
+    std::vector<gallery_entry> entries;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        gallery_entry e;
+        words >> e.name >> e.zxing_reads;
+        for (std::string w; words >> w;) e.arguments.push_back(w);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+TEST(gallery, images_are_what_the_program_draws_and_scan) {
+    const std::vector<gallery_entry> entries = gallery();
+    ASSERT_GE(entries.size(), 12u);
+    const std::string readme = read_file(std::string(BARIMG_SOURCE_DIR) + "/README.md");
+    for (const auto& e : entries) {
+        const std::string image_path = "docs/gallery/" + e.name + ".png";
+        const program_run run = run_barimg(e.arguments);
+        ASSERT_EQ(run.exit_status, 0) << e.name;
+        EXPECT_EQ(run.out, read_file(std::string(BARIMG_SOURCE_DIR) + "/" + image_path))
+            << e.name << ": redraw the gallery with scripts/gallery.sh";
+        EXPECT_NE(readme.find("| ![" + e.name + "](" + image_path + ") | `barimg " + joined(e.arguments) + "` |"),
+                  std::string::npos)
+            << e.name << " is not in the README beside its command";
+        if (e.zxing_reads == "-") continue;
+        EXPECT_EQ(decode(decoder::zxing, run.out), e.zxing_reads) << e.name;
+        // zbar also reads NW-7's start and stop letters.
+        EXPECT_NE(decode(decoder::zbar, run.out).find(e.zxing_reads), std::string::npos) << e.name;
+    }
+}
+
+}  // namespace
