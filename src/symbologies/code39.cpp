@@ -5,13 +5,9 @@
 namespace barimg {
 namespace {
 
-struct code39_row {
-    char character;  // the row's index is its check value, 0 to 42
-    std::string_view pattern;
-};
-
-// ISO/IEC 16388: five bars and four spaces, three of the nine wide.
-constexpr std::array<code39_row, 43> code39_table = {{
+// ISO/IEC 16388: five bars and four spaces, three of the nine wide. A
+// row's index is its check value, 0 to 42.
+constexpr std::array<character_pattern, 43> code39_table = {{
     {'0', "000110100"}, {'1', "100100001"}, {'2', "001100001"}, {'3', "101100000"}, {'4', "000110001"},
     {'5', "100110000"}, {'6', "001110000"}, {'7', "000100101"}, {'8', "100100100"}, {'9', "001100100"},
     {'a', "100001001"}, {'b', "001001001"}, {'c', "101001000"}, {'d', "000011001"}, {'e', "100011000"},
@@ -33,12 +29,7 @@ static_assert(all_rows_are_three_of_nine());
 
 // The check value of a character, or -1 outside the table. '\' is drawn
 // and counted as '$'.
-int check_value(char character) {
-    const char folded = character == '\\' ? '$' : fold_letter(character);
-    for (std::size_t i = 0; i < code39_table.size(); ++i)
-        if (code39_table[i].character == folded) return static_cast<int>(i);
-    return -1;
-}
+int check_value(char character) { return find_character(code39_table, character); }
 
 std::optional<std::string_view> pattern_of(char character) { return code39_pattern(character); }
 

@@ -64,4 +64,20 @@ constexpr bool is_element_pattern(std::string_view pattern, std::size_t length, 
 // Folds only A to Z, so both cases of a letter share a pattern.
 constexpr char fold_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// One row of a character table: letters in lower case.
+struct character_pattern {
+    char character;
+    std::string_view pattern;
+};
+
+// The row of a character after folding A to Z; '\' looks up '$', which
+// Code 39 and NW-7 both draw for it. -1 when the table has no row.
+template <std::size_t N>
+constexpr int find_character(const std::array<character_pattern, N>& table, char character) {
+    const char folded = character == '\\' ? '$' : fold_letter(character);
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i].character == folded) return static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace barimg

@@ -5,14 +5,9 @@
 namespace barimg {
 namespace {
 
-struct nw7_row {
-    char character;
-    std::string_view pattern;
-};
-
 // The Codabar characters: four bars and three spaces, two wide for the
 // digits, '-' and '$', three wide for the rest.
-constexpr std::array<nw7_row, 20> nw7_table = {{
+constexpr std::array<character_pattern, 20> nw7_table = {{
     {'0', "0000011"}, {'1', "0000110"}, {'2', "0001001"}, {'3', "1100000"}, {'4', "0010010"},
     {'5', "1000010"}, {'6', "0100001"}, {'7', "0100100"}, {'8', "0110000"}, {'9', "1001000"},
     {'-', "0001100"}, {'$', "0011000"}, {':', "1000101"}, {'/', "1010001"}, {'.', "1010100"},
@@ -29,11 +24,9 @@ static_assert(all_rows_are_seven_elements());
 }  // namespace
 
 std::optional<std::string_view> nw7_pattern(char character) {
-    // '\' is drawn as '$'.
-    const char folded = character == '\\' ? '$' : fold_letter(character);
-    for (const auto& row : nw7_table)
-        if (row.character == folded) return row.pattern;
-    return std::nullopt;
+    const int row = find_character(nw7_table, character);  // '\' is drawn as '$'
+    if (row < 0) return std::nullopt;
+    return nw7_table[static_cast<std::size_t>(row)].pattern;
 }
 
 element_widths nw7_widths(int width_class) { return width_row(code39_nw7_width_rows, width_class); }
