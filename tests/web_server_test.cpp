@@ -84,6 +84,12 @@ TEST_F(web_server, rejects_bad_queries_with_400_and_a_reason) {
     }
 }
 
+TEST(web_server_docs, readme_quotes_the_tested_cgi_configuration) {
+    const std::string snippet = read_file(std::string(BARIMG_SOURCE_DIR) + "/web/barimg-cgi.conf");
+    const std::string readme = read_file(std::string(BARIMG_SOURCE_DIR) + "/README.md");
+    EXPECT_NE(readme.find("```\n" + snippet + "```"), std::string::npos);
+}
+
 TEST_F(web_server, serves_the_page) {
     const http_answer answer = fetch("/");
     EXPECT_EQ(answer.status, 200);
