@@ -3,14 +3,14 @@
 #   scripts/deps.sh build   compiler, CMake, gd
 #   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, and
 #                           lighttpd, curl, Chromium and Node.js for the web tests,
-#                           dpkg-dev and man-db for the package test
+#                           dpkg-dev, file and man-db for the package test
 #   scripts/deps.sh web     lighttpd, to serve the try-it page
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
 #   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, Google Benchmark
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools lighttpd curl chromium dpkg-dev man-db)
+test=(libgtest-dev zbar-tools zxing-cpp-tools lighttpd curl chromium dpkg-dev file man-db)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(hyperfine zint wrk lighttpd curl libbenchmark-dev python3)
