@@ -15,21 +15,22 @@ namespace {
 // Set C data as given is digit pairs; only an appended check pair may begin with ':'.
 bool given_digits(std::string_view given) { return all_digits(given); }
 
+// Indexed by symbology number - 1, in the order of the driver's numbers 1 to 8.
 constexpr std::array<symbology_info, 8> symbologies = {{
-    {1, make_ean_family, true, "EAN/UPC data must be 7, 8, 12 or 13 digits",
+    {make_ean_family, true, "EAN/UPC data must be 7, 8, 12 or 13 digits",
      "EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1"},
-    {2, make_nw7, false, "NW-7 data must be 1 to 31 characters",
+    {make_nw7, false, "NW-7 data must be 1 to 31 characters",
      "NW-7 data may hold only 0-9 - $ : / . + \\ and the start/stop letters a-d"},
-    {3, make_code39, false, "Code 39 data must be 1 to 31 characters", "Code 39 data was refused"},
-    {4, make_industrial25, false, "Industrial 2 of 5 data must be 1 to 31 digits",
+    {make_code39, false, "Code 39 data must be 1 to 31 characters", "Code 39 data was refused"},
+    {make_industrial25, false, "Industrial 2 of 5 data must be 1 to 31 digits",
      "Industrial 2 of 5 data must be decimal digits"},
-    {5, make_itf, false, "Interleaved 2 of 5 data must be 1 to 31 digits",
+    {make_itf, false, "Interleaved 2 of 5 data must be 1 to 31 digits",
      "Interleaved 2 of 5 data must be decimal digits"},
-    {6, make_code128a, false, "Code 128 data must be 1 to 31 characters",
+    {make_code128a, false, "Code 128 data must be 1 to 31 characters",
      "Code 128 set A data must be bytes 32 to 134"},
-    {7, make_code128b, false, "Code 128 data must be 1 to 31 characters",
+    {make_code128b, false, "Code 128 data must be 1 to 31 characters",
      "Code 128 set B data must be bytes 32 to 134"},
-    {8, make_code128c, false, "Code 128 data must be 1 to 31 characters",
+    {make_code128c, false, "Code 128 data must be 1 to 31 characters",
      "Code 128 set C data must be an even number of digits", given_digits},
 }};
 

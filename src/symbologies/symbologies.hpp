@@ -16,7 +16,6 @@ enum class check_kind { none, mod10, code39, code128a, code128b, code128c };
 void append_check(check_kind check, std::string& data);
 
 struct symbology_info {
-    int number;
     encoded_result (*make)(std::string_view data, int width_class);
     bool ean_lengths;             // 7, 8, 12 or 13; otherwise 1 to max_length
     std::string_view length_rule;  // why a length is refused
