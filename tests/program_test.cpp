@@ -158,9 +158,13 @@ TEST(caption_fonts, each_reserves_the_measures_of_the_font_it_draws) {
         EXPECT_EQ(gdImageSX(image.get()), std::max(symbol, 8 * f.char_width)) << f.font;
         EXPECT_EQ(gdImageSY(image.get()), 16 + f.band) << f.font;
         if (f.band == 0) continue;
-        // The glyphs stay inside the band: nothing is cut at its lower edge but row 13 of font 2.
-        const box caption = dark_box(image.get(), 0, 18, gdImageSX(image.get()) - 1, gdImageSY(image.get()) - 1);
-        EXPECT_GT(caption.right, caption.left) << f.font;
+        // Eight glyphs advance by the reserved width: the last one lies in the
+        // last reserved cell, and none passes the caption's centred span.
+        const int width = gdImageSX(image.get()), span = 8 * f.char_width, x = (width - span) / 2;
+        const box caption = dark_box(image.get(), 0, 18, width - 1, gdImageSY(image.get()) - 1);
+        EXPECT_GE(caption.left, x) << f.font;
+        EXPECT_LT(caption.right, x + span) << f.font;
+        EXPECT_GE(caption.right, x + span - f.char_width) << f.font;
     }
 }
 
