@@ -115,6 +115,12 @@ TEST(ean13_image, vertical_orientations_run_the_modules_up_or_down) {
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(sample_line(up.get(), x, 97, 0, -1, 95), ean13_modules) << x;
         EXPECT_EQ(sample_line(up.get(), 0, 0, 0, 1, 3), "000");
+        // Three pixels per module: the modules shift by one pixel, leaving
+        // two light rows below the first and seven above the last.
+        const barimg::image_ptr wide = drawn_image({"-JAN", ean13_data, "-PNG", "-V1", "-D", "3"});
+        ASSERT_EQ(gdImageSY(wide.get()), 3 * 98);
+        EXPECT_EQ(sample_line(wide.get(), 4, 3 * 98 - 1, 0, -1, 3 * 98),
+                  "00" + repeat_each(ean13_modules, 3) + std::string(7, '0'));
     }
     {
         const barimg::image_ptr down = drawn_image({"-JAN", ean13_data, "-PNG", "-V2"});
