@@ -37,12 +37,9 @@ constexpr std::array<element_widths, 6> industrial25_width_rows = {{
     {1, 2, 1}, {2, 4, 2}, {2, 5, 2}, {2, 5, 3}, {3, 5, 3}, {3, 6, 3},
 }};
 
-struct narrow_wide {
-    int narrow;
-    int wide;
-};
-constexpr std::array<narrow_wide, 6> itf_width_rows = {{
-    {1, 2}, {1, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7},
+// Interleaved 2 of 5 has no gaps between its characters.
+constexpr std::array<element_widths, 6> itf_width_rows = {{
+    {1, 2, 0}, {1, 3, 0}, {2, 4, 0}, {2, 5, 0}, {2, 6, 0}, {2, 7, 0},
 }};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -99,7 +96,7 @@ std::optional<std::string> interleave_itf(std::string_view data) {
 std::optional<std::string> build_itf_modules(std::string_view data, int width_class) {
     const std::optional<std::string> elements = interleave_itf(data);
     if (!elements) return std::nullopt;
-    const narrow_wide widths = width_row(itf_width_rows, width_class);
+    const element_widths widths = width_row(itf_width_rows, width_class);
     std::string out;
     expand_alternating(*elements, out, widths.narrow, widths.wide);
     return out;
