@@ -7,30 +7,32 @@
 
 namespace {
 
-void run_symbol(benchmark::State& state, int symbology, std::string data, barimg::output_format format) {
+void run_symbol(benchmark::State& state, barimg::symbology symbology, std::string data, barimg::output_format format) {
     barimg::render_settings settings;
     settings.caption_font = 2;
-    settings.caption_text = data;
-    const barimg::symbology_info& info = barimg::symbology_by_number(symbology);
+    const barimg::symbology_info& info = barimg::symbology_row(symbology);
     for (auto _ : state) {
-        const barimg::encoded_result symbol = info.make(data, 1);
-        const barimg::image_ptr image = barimg::render_barcode(symbol->modules, symbol->unit_scale, settings);
+        const barimg::encode_result encoded = info.encode(data, false, 1);
+        settings.caption_text = encoded.symbol->caption;
+        const barimg::image_ptr image =
+            barimg::render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, settings);
         const auto bytes = barimg::encode_image(image.get(), format);
         benchmark::DoNotOptimize(bytes->data());
     }
 }
 
 using barimg::output_format;
-BENCHMARK_CAPTURE(run_symbol, ean13_png, 1, "4901234567894", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, ean13_jpeg, 1, "4901234567894", output_format::jpeg);
-BENCHMARK_CAPTURE(run_symbol, upce_png, 1, "0123456", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, nw7_png, 2, "a0123456789b", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, code39_png, 3, "CODE39 BARIMG", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, industrial25_png, 4, "0123456789", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, itf_png, 5, "0123456789", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, code128b_png, 7, "The quick brown fox jumps ov", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, code128c_png, 8, "0123456789012345678901234567", output_format::png);
-BENCHMARK_CAPTURE(run_symbol, code128b_png1, 7, "The quick brown fox jumps ov", output_format::png1);
+using barimg::symbology;
+BENCHMARK_CAPTURE(run_symbol, ean13_png, symbology::ean, "4901234567894", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, ean13_jpeg, symbology::ean, "4901234567894", output_format::jpeg);
+BENCHMARK_CAPTURE(run_symbol, upce_png, symbology::ean, "0123456", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, nw7_png, symbology::nw7, "a0123456789b", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, code39_png, symbology::code39, "CODE39 BARIMG", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, industrial25_png, symbology::industrial25, "0123456789", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, itf_png, symbology::itf, "0123456789", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, code128b_png, symbology::code128b, "The quick brown fox jumps ov", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, code128c_png, symbology::code128c, "0123456789012345678901234567", output_format::png);
+BENCHMARK_CAPTURE(run_symbol, code128b_png1, symbology::code128b, "The quick brown fox jumps ov", output_format::png1);
 
 }  // namespace
 

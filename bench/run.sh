@@ -35,18 +35,18 @@ echo "== in process: encode, draw, encode the image (Google Benchmark) =="
 
 # CGI through lighttpd: barimg.cgi beside a static program that writes a fixed PNG.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-serve() {  # cgi program -> port
-  local port; port=$(free_port)
+# Not in a subshell, so that the server's PID reaches the cleanup.
+serve() {  # cgi program; sets port
+  port=$(free_port)
   BARIMG_WEB_ROOT="$PWD/web" BARIMG_CGI="$1" BARIMG_PORT="$port" \
     /usr/sbin/lighttpd -D -f web/lighttpd.conf >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.05; done
-  echo "$port"
 }
 seconds="${WRK_SECONDS:-10}"
 for name in barimg trivial; do
   cgi="$PWD/$dir/$([ $name = barimg ] && echo barimg.cgi || echo trivial.cgi)"
-  port=$(serve "$cgi")
+  serve "$cgi"
   wrk -t 4 -c 16 -d "${seconds}s" "http://127.0.0.1:$port/cgi-bin/barimg.cgi?-JAN&4901234567894&-PNG" \
     > "$work/wrk_$name.txt"
 done

@@ -8,10 +8,12 @@ scripts/deps.sh build fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBARIMG_FUZZ=ON -DBARIMG_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target driver_fuzzer
+# The corpus grows in a scratch copy; the log and any crash file live beside it, not in it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp fuzz/corpus/* "$work/"
+mkdir "$work/corpus"
+cp fuzz/corpus/* "$work/corpus/"
 cd "$work"
 "$OLDPWD/build-fuzz/driver_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=5 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$work" 2>"$work/log" || { tail -50 "$work/log"; exit 1; }
+  -print_final_stats=1 "$work/corpus" 2>"$work/log" || { tail -50 "$work/log"; exit 1; }
 grep -E '^stat::number_of_executed_units|^Done' "$work/log"

@@ -88,11 +88,129 @@ TEST_P(ean_refusals, give_no_modules) { EXPECT_FALSE(GetParam().build(GetParam()
 INSTANTIATE_TEST_SUITE_P(bad_data, ean_refusals, testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ean_entries, scale_the_pixel_unit_by_the_width_class) {
-    EXPECT_EQ(make_ean13("4901234567894", 3)->unit_scale, 3);
-    EXPECT_EQ(make_upce("0123456", 6)->unit_scale, 6);
-    EXPECT_FALSE(make_ean8("1234567", 1).has_value());
+TEST(ean_encode, scales_the_pixel_unit_and_captions_the_digits) {
+    EXPECT_EQ(encode_ean("4901234567894", false, 3).symbol->unit_scale, 3);
+    EXPECT_EQ(encode_ean("0123456", false, 6).symbol->unit_scale, 6);
+    EXPECT_EQ(encode_ean("123456", false, 1).refusal, "EAN/UPC data must be 7, 8, 12 or 13 digits");
+    // The check digit is computed for the member the longer data makes.
+    const encode_result check = encode_ean("490123456789", true, 1);
+    EXPECT_EQ(check.symbol->caption, "4901234567894");
+    EXPECT_EQ(check.symbol->modules, build_ean13_modules("4901234567894"));
+    EXPECT_EQ(encode_ean("012345", true, 1).symbol->caption, "0123457");
 }
+
+// Number sets A, B and C of ISO/IEC 15420 by digit, as zint 2.11 draws them
+// (tests/oracle/zint_rows.py).
+struct number_set_row {
+    int digit;
+    const char* a;
+    const char* b;
+    const char* c;
+};
+
+const number_set_row number_set_rows[] = {
+    {0, "0001101", "0100111", "1110010"},
+    {1, "0011001", "0110011", "1100110"},
+    {2, "0010011", "0011011", "1101100"},
+    {3, "0111101", "0100001", "1000010"},
+    {4, "0100011", "0011101", "1011100"},
+    {5, "0110001", "0111001", "1001110"},
+    {6, "0101111", "0000101", "1010000"},
+    {7, "0111011", "0010001", "1000100"},
+    {8, "0110111", "0001001", "1001000"},
+    {9, "0001011", "0010111", "1110100"},
+};
+
+class ean_number_sets : public testing::TestWithParam<number_set_row> {};
+
+TEST_P(ean_number_sets, draw_the_digit_in_each_set) {
+    const number_set_row& row = GetParam();
+    const std::string twelve(12, static_cast<char>('0' + row.digit));
+    // Leading 0: six digits in set A; the right half always in set C.
+    const std::string all_a = *build_ean13_modules(std::string("0").append(twelve));
+    EXPECT_EQ(all_a.substr(3, 7), row.a);
+    EXPECT_EQ(all_a.substr(50, 7), row.c);
+    // Leading 1 (parities 001011): the third digit of the left half in set B.
+    const std::string third_b = *build_ean13_modules(std::string("1").append(twelve));
+    EXPECT_EQ(third_b.substr(3 + 14, 7), row.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(iso_15420, ean_number_sets, testing::ValuesIn(number_set_rows),
+                         [](const auto& info) { return "digit_" + std::to_string(info.param.digit); });
+
+// The parities of the left half ('1' set B) that carry an EAN-13's leading digit.
+struct parity_row {
+    int first_digit;
+    const char* parities;
+};
+
+const parity_row parity_rows[] = {
+    {0, "000000"},
+    {1, "001011"},
+    {2, "001101"},
+    {3, "001110"},
+    {4, "010011"},
+    {5, "011001"},
+    {6, "011100"},
+    {7, "010101"},
+    {8, "010110"},
+    {9, "011010"},
+};
+
+class ean13_parities : public testing::TestWithParam<parity_row> {};
+
+TEST_P(ean13_parities, carry_the_leading_digit) {
+    const parity_row& row = GetParam();
+    const std::string modules = *build_ean13_modules(std::to_string(row.first_digit) + std::string(12, '0'));
+    std::string parities;
+    for (int i = 0; i < 6; ++i) parities += modules.substr(3 + 7 * i, 7) == A0 ? '0' : '1';
+    EXPECT_EQ(parities, row.parities);
+}
+
+INSTANTIATE_TEST_SUITE_P(iso_15420, ean13_parities, testing::ValuesIn(parity_rows),
+                         [](const auto& info) { return "leading_" + std::to_string(info.param.first_digit); });
+
+// UPC-E symbols for both number systems and every check digit, whole, as
+// zint 2.11 draws them: they pin the parity table of ISO/IEC 15420.
+struct upce_row {
+    const char* data;
+    int check;
+    const char* modules;
+};
+
+const upce_row upce_rows[] = {
+    {"0982597", 0, "101001011100010010011011011000100010110111011010101"},
+    {"0286012", 1, "101001101100010010101111010011100110010010011010101"},
+    {"0078438", 2, "101010011100100010110111010001101000010110111010101"},
+    {"0083592", 3, "101010011100010010111101011000100010110011011010101"},
+    {"0404796", 4, "101001110100011010011101001000100010110101111010101"},
+    {"0955372", 5, "101001011101100010110001010000100100010010011010101"},
+    {"0907483", 6, "101001011100011010111011010001100010010100001010101"},
+    {"0907236", 7, "101001011100011010010001001001101000010101111010101"},
+    {"0788762", 8, "101001000101101110001001011101101011110011011010101"},
+    {"0119803", 9, "101011001100110010001011000100100011010100001010101"},
+    {"1848304", 0, "101011011101000110110111010000101001110011101010101"},
+    {"1526678", 1, "101011000100100110000101010111100100010001001010101"},
+    {"1869589", 2, "101011011101011110010111011100101101110010111010101"},
+    {"1935049", 3, "101000101101111010111001010011100111010001011010101"},
+    {"1162046", 4, "101001100100001010010011000110100111010000101010101"},
+    {"1697251", 5, "101010111100101110010001001001101100010110011010101"},
+    {"1255944", 6, "101001001101110010111001001011101000110100011010101"},
+    {"1043498", 7, "101000110100111010111101001110100010110001001010101"},
+    {"1411771", 8, "101010001101100110011001001000100100010011001010101"},
+    {"1075002", 9, "101000110100100010111001000110101001110010011010101"},
+};
+
+class upce_symbols : public testing::TestWithParam<upce_row> {};
+
+TEST_P(upce_symbols, match_zint) {
+    const upce_row& row = GetParam();
+    EXPECT_EQ(upce_check_digit(row.data), row.check);
+    EXPECT_EQ(build_upce_modules(row.data), row.modules);
+}
+
+INSTANTIATE_TEST_SUITE_P(parities, upce_symbols, testing::ValuesIn(upce_rows),
+                         [](const auto& info) { return std::string("upce_") + info.param.data; });
 
 struct check_case {
     const char* data;

@@ -65,4 +65,50 @@ TEST(itf_pattern, names_digits_start_and_stop) {
     EXPECT_EQ(industrial25_pattern('9'), "001000100");
 }
 
+// The 2-of-5 digit code: the nine Industrial 2 of 5 elements (the code in
+// the bars, narrow spaces) and the five Interleaved 2 of 5 elements of each
+// digit ('1' wide), as zint 2.11 draws them (tests/oracle/zint_rows.py).
+struct two_of_five_row {
+    char digit;
+    const char* industrial;
+    const char* interleaved;
+};
+
+const two_of_five_row two_of_five_rows[] = {
+    {'0', "000010100", "00110"},
+    {'1', "100000001", "10001"},
+    {'2', "001000001", "01001"},
+    {'3', "101000000", "11000"},
+    {'4', "000010001", "00101"},
+    {'5', "100010000", "10100"},
+    {'6', "001010000", "01100"},
+    {'7', "000000101", "00011"},
+    {'8', "100000100", "10010"},
+    {'9', "001000100", "01010"},
+};
+
+class two_of_five_table_row : public testing::TestWithParam<two_of_five_row> {};
+
+TEST_P(two_of_five_table_row, has_the_digit_code) {
+    const two_of_five_row& row = GetParam();
+    EXPECT_EQ(industrial25_pattern(row.digit), row.industrial);
+    EXPECT_EQ(itf_pattern(row.digit), row.interleaved);
+    // The pair "dd" carries the code in its bars and in its spaces.
+    std::string pair;
+    for (int e = 0; e < 5; ++e) pair += std::string{row.interleaved[e], row.interleaved[e]};
+    EXPECT_EQ(interleave_itf(std::string(2, row.digit)), "0000" + pair + "100");
+}
+
+INSTANTIATE_TEST_SUITE_P(digits, two_of_five_table_row, testing::ValuesIn(two_of_five_rows),
+                         [](const auto& info) { return std::string(1, info.param.digit); });
+
+TEST(two_of_five_captions, show_the_digits_given) {
+    // An odd count is padded in the symbol only.
+    EXPECT_EQ(encode_itf("123", false, 1).symbol->caption, "123");
+    EXPECT_EQ(encode_itf("12345", true, 1).symbol->caption, "123457");
+    EXPECT_EQ(encode_itf("123456", true, 1).symbol->modules, *build_itf_modules("01234565", 1));
+    EXPECT_EQ(encode_industrial25("0042", false, 1).symbol->caption, "0042");
+    EXPECT_EQ(encode_itf(std::string(31, '1'), true, 1).refusal, "Interleaved 2 of 5 data must be 1 to 31 digits");
+}
+
 }  // namespace

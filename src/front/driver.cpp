@@ -2,11 +2,13 @@
 
 #include <array>
 #include <climits>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "front/cgi_query.hpp"
+#include "front/http.hpp"
 #include "raster/output.hpp"
 #include "raster/render.hpp"
 #include "symbologies/symbologies.hpp"
@@ -19,39 +21,51 @@ enum class option_kind { data, width_class, unit_width, bar_height, caption_font
 struct option {
     std::string_view name;
     option_kind kind;
-    int value = 0;  // the symbology, output format or orientation it selects
-    check_kind check = check_kind::none;
+    symbology chosen{};       // data options: the symbology they select
+    bool check = false;       // data options: whether its check character is wanted
+    output_format format{};   // format options
+    int orientation = 0;      // orientation options
 };
 
+constexpr option data_option(std::string_view name, symbology s, bool check = false) {
+    return {name, option_kind::data, s, check};
+}
+constexpr option format_option(std::string_view name, output_format f) {
+    return {name, option_kind::format, {}, false, f};
+}
+constexpr option orientation_option(std::string_view name, int orientation) {
+    return {name, option_kind::orientation, {}, false, {}, orientation};
+}
+
 constexpr std::array options = {
-    option{"-JAN", option_kind::data, 1},
-    option{"-UPC", option_kind::data, 1},
-    option{"-EAN", option_kind::data, 1},
-    option{"-JANC", option_kind::data, 1, check_kind::mod10},
-    option{"-NW7", option_kind::data, 2},
-    option{"-C39", option_kind::data, 3},
-    option{"-C39C", option_kind::data, 3, check_kind::code39},
-    option{"-I25", option_kind::data, 4},
-    option{"-ITF", option_kind::data, 5},
-    option{"-ITFC", option_kind::data, 5, check_kind::mod10},
-    option{"-C128A", option_kind::data, 6},
-    option{"-C128AC", option_kind::data, 6, check_kind::code128a},
-    option{"-C128B", option_kind::data, 7},
-    option{"-C128BC", option_kind::data, 7, check_kind::code128b},
-    option{"-C128C", option_kind::data, 8},
-    option{"-C128CC", option_kind::data, 8, check_kind::code128c},
+    data_option("-JAN", symbology::ean),
+    data_option("-UPC", symbology::ean),
+    data_option("-EAN", symbology::ean),
+    data_option("-JANC", symbology::ean, true),
+    data_option("-NW7", symbology::nw7),
+    data_option("-C39", symbology::code39),
+    data_option("-C39C", symbology::code39, true),
+    data_option("-I25", symbology::industrial25),
+    data_option("-ITF", symbology::itf),
+    data_option("-ITFC", symbology::itf, true),
+    data_option("-C128A", symbology::code128a),
+    data_option("-C128AC", symbology::code128a, true),
+    data_option("-C128B", symbology::code128b),
+    data_option("-C128BC", symbology::code128b, true),
+    data_option("-C128C", symbology::code128c),
+    data_option("-C128CC", symbology::code128c, true),
     option{"-W", option_kind::width_class},
     option{"-D", option_kind::unit_width},
     option{"-H", option_kind::bar_height},
     option{"-C", option_kind::caption_font},
     option{"-O", option_kind::output_file},
     option{"-WEB", option_kind::web},
-    option{"-PNG", option_kind::format, static_cast<int>(output_format::png)},
-    option{"-PNG1", option_kind::format, static_cast<int>(output_format::png1)},
-    option{"-JPEG", option_kind::format, static_cast<int>(output_format::jpeg)},
-    option{"-JPG", option_kind::format, static_cast<int>(output_format::jpeg)},
-    option{"-V1", option_kind::orientation, 1},
-    option{"-V2", option_kind::orientation, 2},
+    format_option("-PNG", output_format::png),
+    format_option("-PNG1", output_format::png1),
+    format_option("-JPEG", output_format::jpeg),
+    format_option("-JPG", output_format::jpeg),
+    orientation_option("-V1", 1),
+    orientation_option("-V2", 2),
 };
 
 bool takes_value(option_kind kind) {
@@ -68,12 +82,12 @@ bool takes_value(option_kind kind) {
     }
 }
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (to_upper_ascii(a[i]) != to_upper_ascii(b[i])) return false;
     return true;
 }
 
@@ -105,12 +119,12 @@ struct file_closer {
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 struct run_state {
-    int symbology = 0;
+    const symbology_info* chosen = nullptr;  // by the last data option
+    bool check = false;                      // whether that option asks for a check character
     int width_class = 1;
     output_format format = output_format::jpeg;
     bool web_mode = false;
     std::string data;
-    std::size_t given_length = 0;  // of the data before a check was appended
     render_settings settings;
     file_ptr output_file;  // the file named by the last "-O", if any
 };
@@ -129,10 +143,9 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
         }
         switch (o->kind) {
         case option_kind::data:
-            state.symbology = o->value;
+            state.chosen = &symbology_row(o->chosen);
+            state.check = o->check;
             state.data.assign(value);
-            state.given_length = value.size();
-            append_check(o->check, state.data);
             break;
         case option_kind::width_class:
             state.width_class = read_integer(value);
@@ -157,10 +170,10 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             state.web_mode = true;
             break;
         case option_kind::format:
-            state.format = static_cast<output_format>(o->value);
+            state.format = o->format;
             break;
         case option_kind::orientation:
-            state.settings.orientation = o->value;
+            state.settings.orientation = o->orientation;
             break;
         }
     }
@@ -176,22 +189,16 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
     state.web_mode = cgi;
     if (auto walk_rejected = walk(arguments, cgi, state)) return *walk_rejected;
 
-    if (state.symbology == 0) return rejected("no symbology option given");
-    if (state.width_class < 1 || state.width_class > 6) return rejected("the width class (-W) must be 1 to 6");
+    if (!state.chosen) return rejected("no symbology option given");
+    if (state.width_class < 1 || state.width_class > width_class_count)
+        return rejected("the width class (-W) must be 1 to " + std::to_string(width_class_count));
     if (state.settings.unit_width <= 0) return rejected("the unit width (-D) must be positive");
     if (state.settings.bar_height <= 0) return rejected("the bar height (-H) must be positive");
 
-    const symbology_info& info = symbology_by_number(state.symbology);
-    if (!info.accepts_length(state.data.size())) return rejected(std::string(info.length_rule));
-    if (info.accepts_given && !info.accepts_given(std::string_view(state.data).substr(0, state.given_length)))
-        return rejected(std::string(info.data_rule));
-    const encoded_result symbol = info.make(state.data, state.width_class);
-    if (!symbol) return rejected(std::string(info.data_rule));
-
-    const long long pixel_unit = static_cast<long long>(state.settings.unit_width) * symbol->unit_scale;
-    if (pixel_unit > max_image_side) return rejected("the image would be too large");
-    state.settings.caption_text = state.data;
-    const image_ptr image = render_barcode(symbol->modules, static_cast<int>(pixel_unit), state.settings);
+    encode_result encoded = state.chosen->encode(state.data, state.check, state.width_class);
+    if (!encoded.symbol) return rejected(std::move(encoded.refusal));
+    state.settings.caption_text = std::move(encoded.symbol->caption);
+    const image_ptr image = render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
     if (!image) return rejected("the image would be too large");
 
     // The whole image is encoded before anything is written, so a rejected

@@ -31,8 +31,4 @@ std::optional<std::string> encode_image(gdImagePtr image, output_format format) 
     return std::string(static_cast<const char*>(bytes.get()), static_cast<std::size_t>(size));
 }
 
-std::string_view content_type_header(output_format format) {
-    return format == output_format::jpeg ? "Content-type: image/jpeg\n\n" : "Content-type: image/png\n\n";
-}
-
 }  // namespace barimg

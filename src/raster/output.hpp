@@ -17,7 +17,4 @@ enum class output_format { jpeg = 0, png = 1, png1 = 2 };
 // caption index is non-zero and packs to 1. Nothing when gd fails.
 std::optional<std::string> encode_image(gdImagePtr image, output_format format);
 
-// "Content-type: image/png\n\n" or "Content-type: image/jpeg\n\n".
-std::string_view content_type_header(output_format format);
-
 }  // namespace barimg

@@ -36,7 +36,8 @@ const caption_metrics* caption_for(int caption_font) {
 
 }  // namespace
 
-image_size barcode_image_size(std::size_t module_count, long long pixel_unit, const render_settings& settings) {
+image_size barcode_image_size(std::size_t module_count, int unit_scale, const render_settings& settings) {
+    const long long pixel_unit = static_cast<long long>(settings.unit_width) * unit_scale;
     const caption_metrics* caption = caption_for(settings.caption_font);
     const long long band = caption ? caption->band : 0;
     const long long caption_width =
@@ -71,13 +72,15 @@ int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, in
     return position + run_width;
 }
 
-image_ptr render_barcode(std::string_view modules, int pixel_unit, const render_settings& settings) {
+image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings) {
     quiet_gd();
-    if (pixel_unit <= 0 || settings.bar_height <= 0) return nullptr;
-    const image_size size = barcode_image_size(modules.size(), pixel_unit, settings);
+    if (settings.unit_width <= 0 || unit_scale <= 0 || settings.bar_height <= 0) return nullptr;
+    const image_size size = barcode_image_size(modules.size(), unit_scale, settings);
     if (size.width > max_image_side || size.height > max_image_side ||
         size.width * size.height > max_image_pixels)
         return nullptr;
+    // Within the side limit, so an int.
+    const int pixel_unit = settings.unit_width * unit_scale;
 
     image_ptr image(gdImageCreate(static_cast<int>(size.width), static_cast<int>(size.height)));
     if (!image) return nullptr;

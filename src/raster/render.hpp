@@ -34,11 +34,12 @@ struct image_size {
 };
 
 // The size render_barcode gives these modules, before any limit is applied.
-image_size barcode_image_size(std::size_t module_count, long long pixel_unit, const render_settings& settings);
+// One module character covers `unit_scale` × `unit_width` pixels.
+image_size barcode_image_size(std::size_t module_count, int unit_scale, const render_settings& settings);
 
-// Null when the pixel unit or bar height is not positive, the image would
+// Null when the unit width or bar height is not positive, the image would
 // pass the limits above, or gd cannot allocate it.
-image_ptr render_barcode(std::string_view modules, int pixel_unit, const render_settings& settings);
+image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings);
 
 // Fills one run of equal module characters if it is dark; returns the
 // position after it.

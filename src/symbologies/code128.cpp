@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace barimg {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // ISO/IEC 15417: bar, space, bar, space, bar, space widths in modules of
 // the symbol values 0 to 106; the stop's final two-module bar is not stored.
 using code128_row = std::array<std::uint8_t, 6>;
-constexpr std::array<code128_row, 107> code128_widths = {{
+constexpr std::array<code128_row, code128_stop + 1> code128_widths = {{
     {2, 1, 2, 2, 2, 2}, {2, 2, 2, 1, 2, 2}, {2, 2, 2, 2, 2, 1}, {1, 2, 1, 2, 2, 3}, {1, 2, 1, 3, 2, 2},  // 0
     {1, 3, 1, 2, 2, 2}, {1, 2, 2, 2, 1, 3}, {1, 2, 2, 3, 1, 2}, {1, 3, 2, 2, 1, 2}, {2, 2, 1, 2, 1, 3},  // 5
     {2, 2, 1, 3, 1, 2}, {2, 3, 1, 2, 1, 2}, {1, 1, 2, 2, 3, 2}, {1, 2, 2, 1, 3, 2}, {1, 2, 2, 2, 3, 1},  // 10
@@ -38,12 +39,13 @@ constexpr std::array<code128_row, 107> code128_widths = {{
 
 // Every symbol character is 11 modules, its bars an even number of them;
 // and no two values share a pattern.
+constexpr int modules_per_symbol = 11;
 constexpr bool rows_are_well_formed() {
     for (std::size_t v = 0; v < code128_widths.size(); ++v) {
         const auto& r = code128_widths[v];
         int modules = 0;
         for (auto w : r) modules += w;
-        if (modules != 11 || (r[0] + r[2] + r[4]) % 2 != 0) return false;
+        if (modules != modules_per_symbol || (r[0] + r[2] + r[4]) % 2 != 0) return false;
         for (std::size_t u = 0; u < v; ++u)
             if (code128_widths[u] == r) return false;
     }
@@ -53,20 +55,21 @@ static_assert(rows_are_well_formed());
 
 constexpr std::uint8_t stop_final_bar = 2;
 
+// The check value is the weighted sum modulo 103: one of the values 0 to 102.
+constexpr int check_modulus = 103;
+static_assert(check_modulus == code128_start_a);
+
+// Sets A and B give a byte the value byte - 32: space is 0. Set A reaches
+// its control characters NUL to US through the bytes 96 to 127 (values 64 to 95).
+constexpr int first_byte = 32, last_byte = 127;
+
 int start_value(char set_letter) {
     return set_letter == 'A' ? code128_start_a : set_letter == 'B' ? code128_start_b : code128_start_c;
 }
 
-int byte_value(char c) { return static_cast<unsigned char>(c) - 32; }
-
-// A set C pair: two digits, or ':' and a digit for the check values 100 to 102.
-int pair_value(char first, char second) {
-    if (second < '0' || second > '9' || first < '0' || first > ':') return -1;
-    const int value = 10 * (first - '0') + (second - '0');
-    return value <= 102 ? value : -1;
+std::string_view set_name(char set_letter) {
+    return set_letter == 'A' ? "Code 128 set A" : set_letter == 'B' ? "Code 128 set B" : "Code 128 set C";
 }
-
-int modulo_103(long long sum) { return static_cast<int>(((sum % 103) + 103) % 103); }
 
 }  // namespace
 
@@ -77,57 +80,78 @@ void encode_code128_symbol(int value, std::string& out, int width_class) {
 }
 
 std::optional<std::vector<int>> code128_values(std::string_view data, char set_letter) {
-    std::vector<int> values{start_value(set_letter)};
+    std::vector<int> values;
     if (set_letter == 'C') {
-        if (data.size() % 2 != 0) return std::nullopt;
-        for (std::size_t i = 0; i < data.size(); i += 2) {
-            const int value = pair_value(data[i], data[i + 1]);
-            if (value < 0) return std::nullopt;
-            values.push_back(value);
-        }
+        if (data.size() % 2 != 0 || !all_digits(data)) return std::nullopt;
+        values.reserve(data.size() / 2);
+        for (std::size_t i = 0; i < data.size(); i += 2) values.push_back(10 * (data[i] - '0') + (data[i + 1] - '0'));
     } else {
+        values.reserve(data.size());
         for (char c : data) {
-            const int value = byte_value(c);
-            if (value < 0 || value > 102) return std::nullopt;
-            values.push_back(value);
+            const int byte = static_cast<unsigned char>(c);
+            if (byte < first_byte || byte > last_byte) return std::nullopt;
+            values.push_back(byte - first_byte);
         }
     }
-    values.push_back(code128_stop);
     return values;
+}
+
+int code128_check_value(int start, std::span<const int> values) {
+    long long sum = start;
+    for (std::size_t i = 0; i < values.size(); ++i) sum += static_cast<long long>(i + 1) * values[i];
+    return static_cast<int>(sum % check_modulus);
+}
+
+std::string build_code128_symbol(int start, std::span<const int> values, int width_class) {
+    std::string out;
+    out.reserve((static_cast<std::size_t>(modules_per_symbol) * (values.size() + 2) + stop_final_bar) *
+                static_cast<std::size_t>(width_class));
+    encode_code128_symbol(start, out, width_class);
+    for (int value : values) encode_code128_symbol(value, out, width_class);
+    encode_code128_symbol(code128_stop, out, width_class);
+    return out;
 }
 
 std::optional<std::string> build_code128_modules(std::string_view data, char set_letter, int width_class) {
     const auto values = code128_values(data, set_letter);
     if (!values) return std::nullopt;
-    std::string out;
-    out.reserve((11 * values->size() + stop_final_bar) * static_cast<std::size_t>(width_class));
-    for (int value : *values) encode_code128_symbol(value, out, width_class);
-    return out;
+    return build_code128_symbol(start_value(set_letter), *values, width_class);
 }
 
-encoded_result make_code128a(std::string_view data, int width_class) {
-    return as_symbol(build_code128_modules(data, 'A', width_class));
-}
-encoded_result make_code128b(std::string_view data, int width_class) {
-    return as_symbol(build_code128_modules(data, 'B', width_class));
-}
-encoded_result make_code128c(std::string_view data, int width_class) {
-    return as_symbol(build_code128_modules(data, 'C', width_class));
+encode_result encode_code128_set(char set_letter, std::string_view data, bool check, int width_class) {
+    std::optional<std::vector<int>> values = code128_values(data, set_letter);
+    if (!values) {
+        if (set_letter == 'C') return refused("Code 128 set C data must be an even number of digits");
+        return refused(std::string(set_name(set_letter)) + " data must be bytes 32 to 127");
+    }
+    const int start = start_value(set_letter);
+    std::string caption(data);
+    if (check) {
+        // The caption shows the check as the set's own text for its value:
+        // a byte 32 + value in sets A and B (DEL, or 128 to 134, for 95 to
+        // 102), two digits in set C (':' first for 100 to 102).
+        const int q = code128_check_value(start, *values);
+        values->push_back(q);
+        if (set_letter == 'C') {
+            caption += static_cast<char>('0' + q / 10);
+            caption += static_cast<char>('0' + q % 10);
+        } else {
+            caption += static_cast<char>(first_byte + q);
+        }
+    }
+    if (auto reason = length_refusal(caption, "Code 128 data")) return refused(std::move(*reason));
+    std::string modules = build_code128_symbol(start, *values, width_class);
+    return drawn(std::move(modules), std::move(caption));
 }
 
-void append_code128_check(char set_letter, std::string& data) {
-    long long sum = start_value(set_letter);
-    for (std::size_t i = 0; i < data.size(); ++i) sum += static_cast<long long>(i + 1) * byte_value(data[i]);
-    data.push_back(static_cast<char>(modulo_103(sum) + 32));
+encode_result encode_code128a(std::string_view data, bool check, int width_class) {
+    return encode_code128_set('A', data, check, width_class);
 }
-
-void append_code128c_check(std::string& data) {
-    long long sum = code128_start_c;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2)
-        sum += static_cast<long long>(i / 2 + 1) * (10 * (data[i] - '0') + (data[i + 1] - '0'));
-    const int q = modulo_103(sum);
-    data.push_back(static_cast<char>('0' + q / 10));
-    data.push_back(static_cast<char>('0' + q % 10));
+encode_result encode_code128b(std::string_view data, bool check, int width_class) {
+    return encode_code128_set('B', data, check, width_class);
+}
+encode_result encode_code128c(std::string_view data, bool check, int width_class) {
+    return encode_code128_set('C', data, check, width_class);
 }
 
 }  // namespace barimg

@@ -1,8 +1,9 @@
 // Code 128 (ISO/IEC 15417), the whole symbol in one character set A, B or
-// C: no shifts and no set changes; a check character only when appended.
+// C: no shifts and no set changes; a check character only when asked for.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,20 +17,25 @@ inline constexpr int code128_start_a = 103, code128_start_b = 104, code128_start
 // Appends one symbol character, every element `width_class` times as wide.
 void encode_code128_symbol(int value, std::string& out, int width_class);
 
-// Start, the data's symbol values, stop; nothing for data with no values
-// in the set: bytes below 32 or above 134 in sets A and B, an odd length
-// or a pair outside 0 to 102 in set C.
+// The data's symbol values in one set, or nothing when the data has none
+// there: bytes outside 32 to 127 in sets A and B, anything but an even
+// number of digits in set C.
 std::optional<std::vector<int>> code128_values(std::string_view data, char set_letter);
 
-std::optional<std::string> build_code128_modules(std::string_view data, char set_letter, int width_class);
-encoded_result make_code128a(std::string_view data, int width_class);
-encoded_result make_code128b(std::string_view data, int width_class);
-encoded_result make_code128c(std::string_view data, int width_class);
+// The modulus-103 check value of a symbol: the start value plus each data
+// value weighted by its position from 1.
+int code128_check_value(int start, std::span<const int> values);
 
-// Sets A and B: appends the byte 32 + the modulus-103 check value, so a
-// value of 95 is DEL and 96 to 102 are the bytes 128 to 134.
-void append_code128_check(char set_letter, std::string& data);
-// Set C: appends the check value as two characters, ':' first for 100 to 102.
-void append_code128c_check(std::string& data);
+// Start, the values, stop with its final bar.
+std::string build_code128_symbol(int start, std::span<const int> values, int width_class);
+
+// The symbol of data in one set, without a check character.
+std::optional<std::string> build_code128_modules(std::string_view data, char set_letter, int width_class);
+
+// Symbols of one set each, with the check character when `check` asks for
+// it; the caption then shows it as the set's text for its value.
+encode_result encode_code128a(std::string_view data, bool check, int width_class);
+encode_result encode_code128b(std::string_view data, bool check, int width_class);
+encode_result encode_code128c(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg

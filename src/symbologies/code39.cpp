@@ -27,6 +27,18 @@ constexpr bool all_rows_are_three_of_nine() {
 }
 static_assert(all_rows_are_three_of_nine());
 
+constexpr bool no_two_rows_alike() {
+    for (std::size_t i = 0; i < code39_table.size(); ++i) {
+        if (code39_table[i].pattern == start_stop) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (code39_table[i].pattern == code39_table[j].pattern ||
+                code39_table[i].character == code39_table[j].character)
+                return false;
+    }
+    return true;
+}
+static_assert(no_two_rows_alike());
+
 // The check value of a character, or -1 outside the table. '\' is drawn
 // and counted as '$'.
 int check_value(char character) { return find_character(code39_table, character); }
@@ -47,11 +59,7 @@ std::string build_code39_modules(std::string_view data, int width_class) {
     return *expand_characters(start_stop, data, start_stop, pattern_of, code39_widths(width_class));
 }
 
-encoded_result make_code39(std::string_view data, int width_class) {
-    return as_symbol(build_code39_modules(data, width_class));
-}
-
-char append_code39_check(std::string& data) {
+char code39_check_character(std::string_view data) {
     int sum = 0;
     bool upper = false;
     for (char c : data) {
@@ -59,10 +67,16 @@ char append_code39_check(std::string& data) {
         if (value >= 0) sum += value;
         upper = upper || (c >= 'A' && c <= 'Z');
     }
-    char check = code39_table[static_cast<std::size_t>(sum % 43)].character;
-    if (upper && check >= 'a' && check <= 'z') check = static_cast<char>(check - 'a' + 'A');
-    data.push_back(check);
-    return check;
+    const char check = code39_table[static_cast<std::size_t>(sum % code39_table.size())].character;
+    return upper && check >= 'a' && check <= 'z' ? static_cast<char>(check - 'a' + 'A') : check;
+}
+
+encode_result encode_code39(std::string_view data, bool check, int width_class) {
+    std::string text(data);
+    if (check) text += code39_check_character(data);
+    if (auto reason = length_refusal(text, "Code 39 data")) return refused(std::move(*reason));
+    std::string modules = build_code39_modules(text, width_class);
+    return drawn(std::move(modules), std::move(text));
 }
 
 }  // namespace barimg

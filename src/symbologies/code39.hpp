@@ -19,10 +19,13 @@ std::string_view code39_pattern(char character);
 element_widths code39_widths(int width_class);
 
 std::string build_code39_modules(std::string_view data, int width_class);
-encoded_result make_code39(std::string_view data, int width_class);
 
-// Appends the modulus-43 check character and returns it: lower case unless
-// the data holds an upper-case letter. Characters outside the table count nothing.
-char append_code39_check(std::string& data);
+// The modulus-43 check character: lower case unless the data holds an
+// upper-case letter. Characters outside the table count nothing.
+char code39_check_character(std::string_view data);
+
+// The symbol of the data, with its check character when `check` asks for it;
+// the caption is the data as given followed by that character.
+encode_result encode_code39(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg

@@ -160,17 +160,28 @@ std::optional<std::string> build_upce_modules(std::string_view data) {
     return out;
 }
 
-encoded_result make_ean13(std::string_view data, int width_class) {
-    return as_symbol(build_ean13_modules(data), width_class);
-}
-encoded_result make_upca(std::string_view data, int width_class) {
-    return as_symbol(build_upca_modules(data), width_class);
-}
-encoded_result make_ean8(std::string_view data, int width_class) {
-    return as_symbol(build_ean8_modules(data), width_class);
-}
-encoded_result make_upce(std::string_view data, int width_class) {
-    return as_symbol(build_upce_modules(data), width_class);
+encode_result encode_ean(std::string_view data, bool check, int width_class) {
+    std::string text(data);
+    if (check) append_mod10_check(text, 3);
+    std::optional<std::string> modules;
+    switch (text.size()) {
+    case 13:
+        modules = build_ean13_modules(text);
+        break;
+    case 12:
+        modules = build_upca_modules(text);
+        break;
+    case 8:
+        modules = build_ean8_modules(text);
+        break;
+    case 7:
+        modules = build_upce_modules(text);
+        break;
+    default:
+        return refused("EAN/UPC data must be 7, 8, 12 or 13 digits");
+    }
+    if (!modules) return refused("EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1");
+    return drawn(std::move(*modules), std::move(text), width_class);
 }
 
 }  // namespace barimg

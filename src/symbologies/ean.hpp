@@ -22,10 +22,9 @@ std::optional<std::string> build_upce_modules(std::string_view data);
 // The check digit of a UPC-E symbol, computed over its UPC-A expansion.
 int upce_check_digit(std::string_view data);
 
-// Entries: the width class scales the pixel unit of every module.
-encoded_result make_ean13(std::string_view data, int width_class);
-encoded_result make_upca(std::string_view data, int width_class);
-encoded_result make_ean8(std::string_view data, int width_class);
-encoded_result make_upce(std::string_view data, int width_class);
+// The member chosen by the length of the data, with the modulus-10 check
+// digit appended first when `check` asks for it (12 digits become an EAN-13).
+// The width class scales the pixel unit of every module.
+encode_result encode_ean(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "symbologies/symbol.hpp"
+
 namespace barimg {
 
 // Appends `widths[i] * scale` modules for each run, '1' for runs at even
@@ -33,15 +35,16 @@ int expand_elements(std::string_view pattern, std::string& out, element_widths w
 int expand_alternating(std::string_view elements, std::string& out, int narrow, int wide);
 
 // Narrow, wide and gap widths of Code 39 and NW-7 by width class 1 to 6.
-inline constexpr std::array<element_widths, 6> code39_nw7_width_rows = {{
+inline constexpr std::array<element_widths, width_class_count> code39_nw7_width_rows = {{
     {1, 2, 1}, {1, 2, 2}, {2, 5, 2}, {2, 5, 3}, {2, 5, 5}, {2, 6, 3},
 }};
 
-// The row of a six-row width table for a width class; classes outside 1 to 5 take row 6.
+// The row of a width table for a width class; classes outside the table take its last row.
 template <typename Row, std::size_t N>
 const Row& width_row(const std::array<Row, N>& rows, int width_class) {
-    static_assert(N == 6);
-    return rows[width_class >= 1 && width_class <= 5 ? static_cast<std::size_t>(width_class - 1) : 5];
+    static_assert(N == width_class_count, "one row per width class");
+    return rows[width_class >= 1 && width_class < width_class_count ? static_cast<std::size_t>(width_class - 1)
+                                                                    : N - 1];
 }
 
 // A discrete code's symbol: `start`, one symbol character per data
@@ -61,8 +64,8 @@ constexpr bool is_element_pattern(std::string_view pattern, std::size_t length, 
     return pattern.size() == length && wides == wide;
 }
 
-// Folds only A to Z, so both cases of a letter share a pattern.
-constexpr char fold_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Only A to Z, so both cases of a letter share a pattern.
+constexpr char to_lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One row of a character table: letters in lower case.
 struct character_pattern {
@@ -74,7 +77,7 @@ struct character_pattern {
 // Code 39 and NW-7 both draw for it. -1 when the table has no row.
 template <std::size_t N>
 constexpr int find_character(const std::array<character_pattern, N>& table, char character) {
-    const char folded = character == '\\' ? '$' : fold_letter(character);
+    const char folded = character == '\\' ? '$' : to_lower_letter(character);
     for (std::size_t i = 0; i < N; ++i)
         if (table[i].character == folded) return static_cast<int>(i);
     return -1;

@@ -14,12 +14,25 @@ constexpr std::array<character_pattern, 20> nw7_table = {{
     {'+', "0010101"}, {'a', "0011010"}, {'b', "0101001"}, {'c', "0001011"}, {'d', "0001110"},
 }};
 
+constexpr std::size_t wide_elements(char character) {
+    return (character >= '0' && character <= '9') || character == '-' || character == '$' ? 2 : 3;
+}
+
 constexpr bool all_rows_are_seven_elements() {
-    for (std::size_t i = 0; i < nw7_table.size(); ++i)
-        if (!is_element_pattern(nw7_table[i].pattern, 7, i < 12 ? 2 : 3)) return false;
+    for (const auto& row : nw7_table)
+        if (!is_element_pattern(row.pattern, 7, wide_elements(row.character))) return false;
     return true;
 }
 static_assert(all_rows_are_seven_elements());
+
+constexpr bool no_two_rows_alike() {
+    for (std::size_t i = 0; i < nw7_table.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (nw7_table[i].pattern == nw7_table[j].pattern || nw7_table[i].character == nw7_table[j].character)
+                return false;
+    return true;
+}
+static_assert(no_two_rows_alike());
 
 }  // namespace
 
@@ -35,8 +48,11 @@ std::optional<std::string> build_nw7_modules(std::string_view data, int width_cl
     return expand_characters({}, data, {}, nw7_pattern, nw7_widths(width_class));
 }
 
-encoded_result make_nw7(std::string_view data, int width_class) {
-    return as_symbol(build_nw7_modules(data, width_class));
+encode_result encode_nw7(std::string_view data, bool, int width_class) {
+    if (auto reason = length_refusal(data, "NW-7 data")) return refused(std::move(*reason));
+    std::optional<std::string> modules = build_nw7_modules(data, width_class);
+    if (!modules) return refused("NW-7 data may hold only 0-9 - $ : / . + \\ and the start/stop letters a-d");
+    return drawn(std::move(*modules), std::string(data));
 }
 
 }  // namespace barimg

@@ -18,6 +18,7 @@ element_widths nw7_widths(int width_class);
 
 // Nothing when a character has no pattern.
 std::optional<std::string> build_nw7_modules(std::string_view data, int width_class);
-encoded_result make_nw7(std::string_view data, int width_class);
+// NW-7 has no check character here; `check` is ignored.
+encode_result encode_nw7(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg

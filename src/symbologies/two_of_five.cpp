@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "symbologies/check_digits.hpp"
+
 namespace barimg {
 namespace {
 
@@ -16,6 +18,14 @@ constexpr bool all_codes_are_two_of_five() {
     return true;
 }
 static_assert(all_codes_are_two_of_five());
+
+constexpr bool no_two_codes_alike() {
+    for (std::size_t i = 0; i < digit_codes.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (digit_codes[i] == digit_codes[j]) return false;
+    return true;
+}
+static_assert(no_two_codes_alike());
 
 // Industrial 2 of 5 digits: the code in the five bars, four narrow spaces.
 using industrial_pattern = std::array<char, 9>;
@@ -33,16 +43,14 @@ static_assert(view(industrial_patterns[1]) == "100000001");
 constexpr std::string_view industrial_start = "10100", industrial_stop = "10001";
 constexpr std::string_view itf_start = "0000", itf_stop = "100";
 
-constexpr std::array<element_widths, 6> industrial25_width_rows = {{
+constexpr std::array<element_widths, width_class_count> industrial25_width_rows = {{
     {1, 2, 1}, {2, 4, 2}, {2, 5, 2}, {2, 5, 3}, {3, 5, 3}, {3, 6, 3},
 }};
 
 // Interleaved 2 of 5 has no gaps between its characters.
-constexpr std::array<element_widths, 6> itf_width_rows = {{
+constexpr std::array<element_widths, width_class_count> itf_width_rows = {{
     {1, 2, 0}, {1, 3, 0}, {2, 4, 0}, {2, 5, 0}, {2, 6, 0}, {2, 7, 0},
 }};
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::string_view> digit_code(char c) {
     if (!is_digit(c)) return std::nullopt;
@@ -52,7 +60,7 @@ std::optional<std::string_view> digit_code(char c) {
 }  // namespace
 
 std::optional<std::string_view> itf_pattern(char character) {
-    const char folded = fold_letter(character);
+    const char folded = to_lower_letter(character);
     if (folded == 's') return itf_start;
     if (folded == 'e') return itf_stop;
     return digit_code(character);
@@ -70,8 +78,11 @@ std::optional<std::string> build_industrial25_modules(std::string_view data, int
                              industrial25_widths(width_class));
 }
 
-encoded_result make_industrial25(std::string_view data, int width_class) {
-    return as_symbol(build_industrial25_modules(data, width_class));
+encode_result encode_industrial25(std::string_view data, bool, int width_class) {
+    if (auto reason = length_refusal(data, "Industrial 2 of 5 data", "digits")) return refused(std::move(*reason));
+    std::optional<std::string> modules = build_industrial25_modules(data, width_class);
+    if (!modules) return refused("Industrial 2 of 5 data must be decimal digits");
+    return drawn(std::move(*modules), std::string(data));
 }
 
 std::optional<std::string> interleave_itf(std::string_view data) {
@@ -102,8 +113,14 @@ std::optional<std::string> build_itf_modules(std::string_view data, int width_cl
     return out;
 }
 
-encoded_result make_itf(std::string_view data, int width_class) {
-    return as_symbol(build_itf_modules(data, width_class));
+encode_result encode_itf(std::string_view data, bool check, int width_class) {
+    std::string text(data);
+    if (check) append_mod10_check(text, 3);
+    if (auto reason = length_refusal(text, "Interleaved 2 of 5 data", "digits")) return refused(std::move(*reason));
+    std::optional<std::string> modules = build_itf_modules(text, width_class);
+    if (!modules) return refused("Interleaved 2 of 5 data must be decimal digits");
+    // The caption shows the digits given: a leading '0' pads only the symbol.
+    return drawn(std::move(*modules), std::move(text));
 }
 
 }  // namespace barimg

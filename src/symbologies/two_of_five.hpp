@@ -23,13 +23,15 @@ element_widths industrial25_widths(int width_class);
 
 // Builders and entries refuse data that is not all decimal digits.
 std::optional<std::string> build_industrial25_modules(std::string_view data, int width_class);
-encoded_result make_industrial25(std::string_view data, int width_class);
+// Industrial 2 of 5 has no check character; `check` is ignored.
+encode_result encode_industrial25(std::string_view data, bool check, int width_class);
 
 // The whole Interleaved 2 of 5 element string: start, the pairs with the
 // first digit in the bars and the second in the spaces, stop. An odd digit
 // count is padded with a leading '0'.
 std::optional<std::string> interleave_itf(std::string_view data);
 std::optional<std::string> build_itf_modules(std::string_view data, int width_class);
-encoded_result make_itf(std::string_view data, int width_class);
+// With `check`, the modulus-10 check digit is appended before any padding.
+encode_result encode_itf(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg
