@@ -39,24 +39,27 @@ std::string joined(const std::vector<std::string>& words) {
     return out;
 }
 
-TEST(gallery, images_are_what_the_program_draws_and_scan) {
-    const std::vector<gallery_entry> entries = gallery();
-    ASSERT_GE(entries.size(), 12u);
+class gallery_image : public testing::TestWithParam<gallery_entry> {};
+
+// Pixels, not PNG bytes: a libpng or zlib upgrade may encode the same image differently.
+TEST_P(gallery_image, is_what_the_program_draws_and_scans) {
+    const gallery_entry& e = GetParam();
+    const std::string image_path = "docs/gallery/" + e.name + ".png";
+    const program_run run = run_barimg(e.arguments);
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(pixel_difference(run.out, read_file(std::string(BARIMG_SOURCE_DIR) + "/" + image_path)), "")
+        << "redraw the gallery with scripts/gallery.sh";
     const std::string readme = read_file(std::string(BARIMG_SOURCE_DIR) + "/README.md");
-    for (const auto& e : entries) {
-        const std::string image_path = "docs/gallery/" + e.name + ".png";
-        const program_run run = run_barimg(e.arguments);
-        ASSERT_EQ(run.exit_status, 0) << e.name;
-        EXPECT_EQ(run.out, read_file(std::string(BARIMG_SOURCE_DIR) + "/" + image_path))
-            << e.name << ": redraw the gallery with scripts/gallery.sh";
-        EXPECT_NE(readme.find("| ![" + e.name + "](" + image_path + ") | `barimg " + joined(e.arguments) + "` |"),
-                  std::string::npos)
-            << e.name << " is not in the README beside its command";
-        if (e.zxing_reads == "-") continue;
-        EXPECT_EQ(decode(decoder::zxing, run.out), e.zxing_reads) << e.name;
-        // zbar also reads NW-7's start and stop letters.
-        EXPECT_NE(decode(decoder::zbar, run.out).find(e.zxing_reads), std::string::npos) << e.name;
-    }
+    EXPECT_NE(readme.find("| ![" + e.name + "](" + image_path + ") | `barimg " + joined(e.arguments) + "` |"),
+              std::string::npos)
+        << e.name << " is not in the README beside its command";
+    if (e.zxing_reads == "-") return;
+    EXPECT_EQ(decode(decoder::zxing, run.out), e.zxing_reads);
+    // zbar also reads NW-7's start and stop letters.
+    EXPECT_NE(decode(decoder::zbar, run.out).find(e.zxing_reads), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(readme, gallery_image, testing::ValuesIn(gallery()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

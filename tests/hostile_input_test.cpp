@@ -152,6 +152,8 @@ TEST(hostile_input, sizes_at_the_limits) {
 }
 
 TEST(hostile_input, queries_of_separators_and_escapes) {
+    scratch_dir dir;
+    const std::string named = dir.path("named-by-query");
     const std::vector<std::string> queries = {
         std::string(5000, '&'),
         std::string(5000, '%'),
@@ -160,7 +162,7 @@ TEST(hostile_input, queries_of_separators_and_escapes) {
         "-JAN&4901234567894&-PNG%",
         "-JAN&4901234567894&-PNG%2",
         "-C39&AB%",
-        "-O&/tmp/barimg-hostile-query&-JAN&4901234567894",
+        "-O&" + named + "&-JAN&4901234567894",
         "-O",
         "%2D%4F&x&-C39&X",
         std::string(20000, '+'),
@@ -174,7 +176,7 @@ TEST(hostile_input, queries_of_separators_and_escapes) {
         expect_whole_or_nothing(run_barimg({query}), true, what);
         expect_cgi_whole_or_400(query, what);
     }
-    EXPECT_FALSE(file_exists("/tmp/barimg-hostile-query"));
+    EXPECT_FALSE(file_exists(named));
 }
 
 TEST(hostile_input, long_arguments_everywhere) {

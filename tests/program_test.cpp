@@ -7,7 +7,6 @@
 
 #include "support/images.hpp"
 #include "support/program.hpp"
-#include "symbologies/ean.hpp"
 
 namespace {
 
@@ -15,7 +14,9 @@ using namespace barimg_test;
 using args = std::vector<std::string>;
 
 const std::string ean13_data = "4901234567894";
-const std::string ean13_modules = *barimg::build_ean13_modules(ean13_data);
+// The worked symbol of ISO/IEC 15420 for these digits, not the encoder's output.
+const std::string ean13_modules =
+    "10100010110100111001100100100110100001001110101010100111010100001000100100100011101001011100101";
 
 program_run drawn(const args& arguments) {
     program_run run = run_barimg(arguments);

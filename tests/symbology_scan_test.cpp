@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "support/images.hpp"
 #include "support/program.hpp"
@@ -82,5 +83,56 @@ TEST(symbology_scan_forms, jpeg_one_bit_and_vertical_symbols_decode) {
         EXPECT_EQ(decode(decoder::zbar, run.out), "barimg 128") << v[0] << v[1];
     }
 }
+
+// Every character of every symbology both decoders read, in a few symbols:
+// a table row that is wrong but matches its unit test still fails here.
+struct charset_case {
+    std::string name;
+    std::string option;
+    std::string data;  // what the decoders read back, too
+};
+
+std::vector<charset_case> charset_cases() {
+    std::vector<charset_case> cases = {
+        {"code39_digits_to_u", "-C39", "0123456789ABCDEFGHIJKLMNOPQRSTU"},
+        {"code39_v_to_percent", "-C39", "VWXYZ-. $/+%"},
+        {"nw7_every_character", "-NW7", "A0123456789-$:/.+B"},
+        {"nw7_start_stop_c_d", "-NW7", "C40156D"},
+        {"itf_every_digit", "-ITF", "0123456789"},
+    };
+    // Code 128 set B: every printable byte; set A: upper case, digits,
+    // punctuation and the control characters (lower case letters in set A).
+    std::string printable;
+    for (int c = 32; c < 127; ++c) printable += static_cast<char>(c);
+    for (std::size_t i = 0; i < printable.size(); i += 30)
+        cases.push_back({"code128b_from_" + std::to_string(32 + i), "-C128BC", printable.substr(i, 30)});
+    const std::string set_a = printable.substr(0, 64);
+    for (std::size_t i = 0; i < set_a.size(); i += 30)
+        cases.push_back({"code128a_from_" + std::to_string(32 + i), "-C128AC", set_a.substr(i, 30)});
+    // Code 128 set C: the 100 digit pairs, 14 to a symbol.
+    std::string pairs;
+    for (int v = 0; v < 100; ++v) pairs += std::to_string(v / 10) + std::to_string(v % 10);
+    for (std::size_t i = 0; i < pairs.size(); i += 28)
+        cases.push_back({"code128c_from_" + pairs.substr(i, 2), "-C128CC", pairs.substr(i, 28)});
+    return cases;
+}
+
+class character_sets : public testing::TestWithParam<std::tuple<charset_case, decoder>> {};
+
+TEST_P(character_sets, are_read_back_whole) {
+    const auto& [c, reader] = GetParam();
+    const program_run run = run_barimg({c.option, c.data, "-PNG", "-D", "2", "-H", "40"});
+    ASSERT_EQ(run.exit_status, 0);
+    std::string expected = c.data;
+    if (c.option == "-NW7" && reader == decoder::zxing) expected = expected.substr(1, expected.size() - 2);
+    EXPECT_EQ(decode(reader, run.out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(whole, character_sets,
+                         testing::Combine(testing::ValuesIn(charset_cases()),
+                                          testing::Values(decoder::zbar, decoder::zxing)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + decoder_name(std::get<1>(info.param));
+                         });
 
 }  // namespace

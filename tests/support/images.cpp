@@ -51,6 +51,20 @@ barimg::image_ptr load_image(const std::string& bytes) {
     return nullptr;
 }
 
+std::string pixel_difference(const std::string& a_bytes, const std::string& b_bytes) {
+    const barimg::image_ptr a = load_image(a_bytes), b = load_image(b_bytes);
+    if (!a || !b) return "an image does not load";
+    if (gdImageSX(a.get()) != gdImageSX(b.get()) || gdImageSY(a.get()) != gdImageSY(b.get()))
+        return "sizes differ: " + std::to_string(gdImageSX(a.get())) + "x" + std::to_string(gdImageSY(a.get())) +
+               " and " + std::to_string(gdImageSX(b.get())) + "x" + std::to_string(gdImageSY(b.get()));
+    for (int y = 0; y < gdImageSY(a.get()); ++y)
+        for (int x = 0; x < gdImageSX(a.get()); ++x) {
+            const int pa = gdImageGetTrueColorPixel(a.get(), x, y), pb = gdImageGetTrueColorPixel(b.get(), x, y);
+            if (pa != pb) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+        }
+    return {};
+}
+
 bool is_dark(gdImagePtr image, int x, int y) {
     const int pixel = gdImageGetPixel(image, x, y);
     const int red = gdImageRed(image, pixel), green = gdImageGreen(image, pixel), blue = gdImageBlue(image, pixel);

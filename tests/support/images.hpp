@@ -25,6 +25,10 @@ barimg::image_ptr load_image(const std::string& bytes);
 
 bool is_dark(gdImagePtr image, int x, int y);
 
+// Where two images differ, by size or by the colour of a pixel; empty when
+// they show the same pixels, whatever their encoding.
+std::string pixel_difference(const std::string& a_bytes, const std::string& b_bytes);
+
 // '1' for dark and '0' for light pixels, `count` of them from (x, y) on,
 // stepping by (dx, dy).
 std::string sample_line(gdImagePtr image, int x, int y, int dx, int dy, int count);
