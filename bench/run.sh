@@ -38,7 +38,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 # Not in a subshell, so that the server's PID reaches the cleanup.
 serve() {  # cgi program; sets port
   port=$(free_port)
-  BARIMG_WEB_ROOT="$PWD/web" BARIMG_CGI="$1" BARIMG_PORT="$port" \
+  BARIMG_WEB_ROOT="$PWD/web/www" BARIMG_CGI="$1" BARIMG_PORT="$port" \
     /usr/sbin/lighttpd -D -f web/lighttpd.conf >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.05; done

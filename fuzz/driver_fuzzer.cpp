@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "front/driver.hpp"
+#include "front/http.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     barimg::run_result result;
     if (data[0] % 2 == 0) {
-        result = barimg::run_query(rest, null_output());
+        result = barimg::run_query(rest, null_output(), barimg::default_server_pixel_cap);
     } else {
         std::vector<std::string> arguments;
         std::size_t start = 0;

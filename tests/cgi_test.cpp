@@ -162,4 +162,49 @@ TEST(cgi_entry, answers_400_with_the_reason) {
     }
 }
 
+struct cap_case {
+    const char* name;
+    const char* setting;  // BARIMG_MAX_PIXELS, or null
+    const char* query;
+    const char* refusal;  // null: the image is served
+};
+
+// 98 x 16 pixels; 19,600 x 300 (5.9 million); 29,400 x 1,000 (29.4 million).
+const cap_case cap_cases[] = {
+    {"small_under_default", nullptr, "-JAN&4901234567894&-PNG", nullptr},
+    {"large_over_default", nullptr, "-JAN&4901234567894&-PNG&-D&200&-H&300",
+     "the image would exceed the server's limit of 4194304 pixels"},
+    {"large_under_raised_cap", "10000000", "-JAN&4901234567894&-PNG&-D&200&-H&300", nullptr},
+    {"small_over_lowered_cap", "100", "-JAN&4901234567894&-PNG", "the image would exceed the server's limit of 100 pixels"},
+    {"unreadable_keeps_default", "lots", "-JAN&4901234567894&-PNG&-D&200&-H&300",
+     "the image would exceed the server's limit of 4194304 pixels"},
+    {"above_program_limit_is_capped", "99999999999", "-JAN&4901234567894&-PNG1&-D&300&-H&1000", nullptr},
+    {"program_limit_still_holds", "99999999999", "-JAN&4901234567894&-PNG1&-D&300&-H&2000",
+     "the image would be too large"},
+};
+
+class cgi_pixel_cap : public testing::TestWithParam<cap_case> {};
+
+TEST_P(cgi_pixel_cap, bounds_what_one_request_may_cost) {
+    const cap_case& c = GetParam();
+    std::vector<std::string> environment = {std::string("QUERY_STRING=") + c.query};
+    if (c.setting) environment.push_back(std::string("BARIMG_MAX_PIXELS=") + c.setting);
+    const program_run cgi = run_cgi(environment);
+    if (c.refusal) {
+        EXPECT_EQ(cgi.exit_status, 1);
+        EXPECT_EQ(cgi.out, std::string("Status: 400 Bad Request\nContent-type: text/plain; charset=us-ascii\n\n") +
+                               c.refusal + "\n");
+    } else {
+        EXPECT_EQ(cgi.exit_status, 0);
+        EXPECT_EQ(cgi.out.rfind("Content-type: image/png\n\n", 0), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(requests, cgi_pixel_cap, testing::ValuesIn(cap_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(cgi_pixel_cap, leaves_the_command_line_at_the_program_limit) {
+    EXPECT_EQ(run_barimg({"-JAN", "4901234567894", "-PNG1", "-D", "200", "-H", "300"}).exit_status, 0);
+}
+
 }  // namespace

@@ -147,7 +147,6 @@ const check_case check_cases[] = {
     {"A-$", "A-$%"},        // sum 85, remainder 42
     {"A-\\", "A-\\%"},      // '\' counts as '$'
     {"", "0"},
-    {"#*1", "#*11"},        // characters outside the table count nothing
     {"$", "$$"},            // value 39 is '$'
 };
 

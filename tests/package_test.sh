@@ -11,7 +11,7 @@ fail() { echo "package_test: $*" >&2; exit 1; }
 deb=$(ls "$work"/barimg_*.deb)
 dpkg-deb -c "$deb" | awk '{print $NF}' | sort > "$work/contents"
 for path in ./usr/bin/barimg ./usr/lib/cgi-bin/barimg.cgi ./usr/share/man/man1/barimg.1.gz \
-            ./usr/share/barimg/index.html ./usr/share/barimg/lighttpd.conf \
+            ./usr/share/barimg/www/index.html ./usr/share/barimg/lighttpd.conf \
             ./usr/share/barimg/barimg-cgi.conf; do
   grep -qx "$path" "$work/contents" || fail "missing $path"
 done

@@ -102,6 +102,8 @@ TEST(refused_data, exits_1_with_no_output) {
         {"-C128A", "tab\there"},
         {"-C128B", "caf\xc3\xa9"},
         {"-C128BC", "\x01"},
+        {"-C39", "a#b*c"},  // outside the table: would be drawn as start/stop
+        {"-C39", "caf\xc3\xa9"},
     };
     for (const auto& arguments : cases) {
         const program_run run = run_barimg(arguments);
@@ -113,8 +115,6 @@ TEST(refused_data, exits_1_with_no_output) {
 
 TEST(accepted_data, includes_the_quirks_the_encoders_define) {
     const args cases[] = {
-        {"-C39", "a#b*c"},            // outside the table: drawn as start/stop
-        {"-C39", "caf\xc3\xa9"},      // bytes above 127 too
         {"-NW7", "1234"},             // no start or stop letters
         {"-C128A", "lower"},          // control characters of set A
         {"-C128B", "DEL\x7f"},

@@ -25,7 +25,7 @@ protected:
         const std::string lighttpd = file_exists("/usr/sbin/lighttpd") ? "/usr/sbin/lighttpd" : "lighttpd";
         server_ = std::make_unique<background_process>(
             lighttpd, std::vector<std::string>{"-D", "-f", std::string(BARIMG_SOURCE_DIR) + "/web/lighttpd.conf"},
-            std::vector<std::string>{std::string("BARIMG_WEB_ROOT=") + BARIMG_SOURCE_DIR + "/web",
+            std::vector<std::string>{std::string("BARIMG_WEB_ROOT=") + BARIMG_SOURCE_DIR + "/web/www",
                                      std::string("BARIMG_CGI=") + BARIMG_CGI_PROGRAM,
                                      "BARIMG_PORT=" + std::to_string(port_)});
         up_ = wait_for_port(port_, 5000);
@@ -94,6 +94,11 @@ TEST_F(web_server, serves_the_page) {
     const http_answer answer = fetch("/");
     EXPECT_EQ(answer.status, 200);
     EXPECT_NE(answer.body.find("cgi-bin/barimg.cgi"), std::string::npos);
+}
+
+TEST_F(web_server, never_serves_its_own_configuration) {
+    for (const char* path : {"/lighttpd.conf", "/barimg-cgi.conf", "/../lighttpd.conf", "/www/index.html"})
+        EXPECT_EQ(fetch(path).status, 404) << path;
 }
 
 }  // namespace

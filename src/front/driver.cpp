@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/cgi_query.hpp"
+#include "front/file_output.hpp"
 #include "front/http.hpp"
 #include "raster/output.hpp"
 #include "raster/render.hpp"
@@ -113,11 +114,6 @@ int read_integer(std::string_view text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
 struct run_state {
     const symbology_info* chosen = nullptr;  // by the last data option
     bool check = false;                      // whether that option asks for a check character
@@ -126,7 +122,7 @@ struct run_state {
     bool web_mode = false;
     std::string data;
     render_settings settings;
-    file_ptr output_file;  // the file named by the last "-O", if any
+    std::string output_path;  // named by the last "-O"; empty: standard output
 };
 
 run_result rejected(std::string reason) { return {1, std::move(reason)}; }
@@ -161,10 +157,10 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             break;
         case option_kind::output_file:
             if (cgi) break;  // a web request never names a file
-            // The file is created when the option is read; a file it
-            // replaces is closed and stays empty.
-            state.output_file.reset(std::fopen(std::string(value).c_str(), "wb"));
-            if (!state.output_file) return rejected("cannot open the output file");
+            // Nothing is created yet: the image replaces the file only once it is whole.
+            state.output_path.assign(value);
+            if (std::string problem = output_file_problem(state.output_path); !problem.empty())
+                return rejected(std::move(problem));
             break;
         case option_kind::web:
             state.web_mode = true;
@@ -184,7 +180,8 @@ bool write_all(std::FILE* stream, std::string_view bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
-run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std::FILE* standard_output) {
+run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std::FILE* standard_output,
+                      long long pixel_cap) {
     run_state state;
     state.web_mode = cgi;
     if (auto walk_rejected = walk(arguments, cgi, state)) return *walk_rejected;
@@ -198,38 +195,45 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
     encode_result encoded = state.chosen->encode(state.data, state.check, state.width_class);
     if (!encoded.symbol) return rejected(std::move(encoded.refusal));
     state.settings.caption_text = std::move(encoded.symbol->caption);
+    switch (check_image_size(encoded.symbol->modules.size(), encoded.symbol->unit_scale, state.settings, pixel_cap)) {
+    case size_check::fits:
+        break;
+    case size_check::too_large:
+        return rejected("the image would be too large");
+    case size_check::over_cap:
+        return rejected("the image would exceed the server's limit of " + std::to_string(pixel_cap) + " pixels");
+    }
     const image_ptr image = render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
     if (!image) return rejected("the image would be too large");
 
     // The whole image is encoded before anything is written, so a rejected
     // or failed run leaves no partial output behind.
-    const std::optional<std::string> bytes = encode_image(image.get(), state.format);
+    std::optional<std::string> bytes = encode_image(image.get(), state.format);
     if (!bytes) return rejected("the image could not be encoded");
+    std::string output = state.web_mode ? content_type_header(state.format) + *bytes : std::move(*bytes);
 
-    std::FILE* stream = state.output_file ? state.output_file.get() : standard_output;
-    bool written = true;
-    if (state.web_mode) written = write_all(stream, content_type_header(state.format));
-    written = written && write_all(stream, *bytes) && std::fflush(stream) == 0;
-    if (state.output_file) written = (std::fclose(state.output_file.release()) == 0) && written;
-    if (!written) return rejected("the image could not be written");
+    const bool written = state.output_path.empty()
+                             ? write_all(standard_output, output) && std::fflush(standard_output) == 0
+                             : write_output_file(state.output_path, output);
+    if (!written) return {1, "the image could not be written", true};
     return {0, {}};
 }
 
 }  // namespace
 
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
-    return run_tokens(arguments, false, standard_output);
+    return run_tokens(arguments, false, standard_output, max_image_pixels);
 }
 
-run_result run_query(std::string query, std::FILE* standard_output) {
+run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap) {
     decode_query(query);
     const std::vector<std::string_view> tokens = split_query(query);
-    return run_tokens(tokens, true, standard_output);
+    return run_tokens(tokens, true, standard_output, pixel_cap);
 }
 
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output) {
     if (argc <= 1) return rejected("no arguments");
-    if (argc == 2) return run_query(argv[1], standard_output);
+    if (argc == 2) return run_query(argv[1], standard_output, max_image_pixels);
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     return run_arguments(arguments, standard_output);
 }

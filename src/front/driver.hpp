@@ -10,18 +10,20 @@
 namespace barimg {
 
 struct run_result {
-    int exit_status = 1;  // 0 when an image was written
-    std::string reason;   // why a run was rejected; empty on success
+    int exit_status = 1;           // 0 when an image was written
+    std::string reason;            // why a run was rejected; empty on success
+    bool delivery_failed = false;  // the image was whole but could not be written out
 };
 
-// Walks `arguments` as the command line (the program name excluded).
-// "-O" creates its file as it is read; the image goes to the last one named,
-// otherwise to `standard_output`.
+// Walks `arguments` as the command line (the program name excluded). The
+// image goes to the file named by the last "-O", replacing it only once
+// complete, otherwise to `standard_output`.
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output);
 
 // The CGI path: decodes and splits the query and walks its tokens in web
-// mode, where "-O" and its value change nothing.
-run_result run_query(std::string query, std::FILE* standard_output);
+// mode, where "-O" and its value change nothing. Images of more than
+// `pixel_cap` pixels are refused.
+run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap);
 
 // What `main` does with its arguments: none is a rejection, exactly one is
 // a CGI query, more are the command line.

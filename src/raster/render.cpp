@@ -50,6 +50,14 @@ image_size barcode_image_size(std::size_t module_count, int unit_scale, const re
     return {breadth, length};
 }
 
+size_check check_image_size(std::size_t module_count, int unit_scale, const render_settings& settings,
+                            long long pixel_cap) {
+    const image_size size = barcode_image_size(module_count, unit_scale, settings);
+    if (size.width > max_image_side || size.height > max_image_side || size.width * size.height > max_image_pixels)
+        return size_check::too_large;
+    return size.width * size.height > pixel_cap ? size_check::over_cap : size_check::fits;
+}
+
 int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation) {
     if (module != '1') return position + run_width;
     const int colour = gdImageColorAllocate(image, 0, 0, 0);
@@ -75,10 +83,8 @@ int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, in
 image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings) {
     quiet_gd();
     if (settings.unit_width <= 0 || unit_scale <= 0 || settings.bar_height <= 0) return nullptr;
+    if (check_image_size(modules.size(), unit_scale, settings, max_image_pixels) != size_check::fits) return nullptr;
     const image_size size = barcode_image_size(modules.size(), unit_scale, settings);
-    if (size.width > max_image_side || size.height > max_image_side ||
-        size.width * size.height > max_image_pixels)
-        return nullptr;
     // Within the side limit, so an int.
     const int pixel_unit = settings.unit_width * unit_scale;
 

@@ -37,6 +37,13 @@ struct image_size {
 // One module character covers `unit_scale` × `unit_width` pixels.
 image_size barcode_image_size(std::size_t module_count, int unit_scale, const render_settings& settings);
 
+enum class size_check { fits, too_large, over_cap };
+
+// Whether the image of these modules keeps within the limits above
+// (too_large) and within `pixel_cap` pixels (over_cap).
+size_check check_image_size(std::size_t module_count, int unit_scale, const render_settings& settings,
+                            long long pixel_cap);
+
 // Null when the unit width or bar height is not positive, the image would
 // pass the limits above, or gd cannot allocate it.
 image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings);

@@ -75,6 +75,10 @@ encode_result encode_code39(std::string_view data, bool check, int width_class) 
     std::string text(data);
     if (check) text += code39_check_character(data);
     if (auto reason = length_refusal(text, "Code 39 data")) return refused(std::move(*reason));
+    // A character outside the table would be drawn as an inner start/stop
+    // character, which no reader accepts.
+    for (char c : data)
+        if (check_value(c) < 0) return refused("Code 39 data may hold only 0-9 A-Z a-z - . space $ / + % and \\");
     std::string modules = build_code39_modules(text, width_class);
     return drawn(std::move(modules), std::move(text));
 }

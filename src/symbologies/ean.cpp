@@ -145,6 +145,24 @@ int upce_check_digit(std::string_view data) {
     return mod10_check_value(upca, 3);
 }
 
+bool is_upce_compression(std::string_view data) {
+    // The UPC-E digits d1 to d6 after the number system; d6 says where the
+    // zeros of the UPC-A number went (the zero suppression of the GS1 General Specifications).
+    const std::string_view d = data.substr(1, 6);
+    switch (d[5]) {
+    case '0':
+    case '1':
+    case '2':
+        return true;
+    case '3':
+        return d[2] >= '3';
+    case '4':
+        return d[3] != '0';
+    default:
+        return d[4] != '0';
+    }
+}
+
 std::optional<std::string> build_upce_modules(std::string_view data) {
     if (!digits_of_length(data, 7) || data[0] > '1') return std::nullopt;
     const auto row = short_form_rows[static_cast<std::size_t>(upce_check_digit(data))];
@@ -181,6 +199,18 @@ encode_result encode_ean(std::string_view data, bool check, int width_class) {
         return refused("EAN/UPC data must be 7, 8, 12 or 13 digits");
     }
     if (!modules) return refused("EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1");
+    // A symbol whose check digit is wrong is one no till reads (ISO/IEC 15420).
+    if (text.size() != 7) {
+        const std::string_view given = std::string_view(text).substr(0, text.size() - 1);
+        const int expected = mod10_check_value(given, 3);
+        if (text.back() - '0' != expected)
+            return refused("the check digit of " + std::string(given) + " is " + std::to_string(expected));
+    } else if (!is_upce_compression(text)) {
+        return refused("UPC-E " + text + " is no UPC-A number zero-suppressed: with the last digit " + text.back() +
+                       (text.back() == '3'   ? ", the third digit must be 3 to 9"
+                        : text.back() == '4' ? ", the fourth digit must not be 0"
+                                             : ", the fifth digit must not be 0"));
+    }
     return drawn(std::move(*modules), std::move(text), width_class);
 }
 

@@ -19,11 +19,16 @@ std::optional<std::string> build_ean8_modules(std::string_view data);
 // The check digit is carried only by the parity pattern of the six digits.
 std::optional<std::string> build_upce_modules(std::string_view data);
 
+// Whether seven digits are the zero suppression of some UPC-A number; the
+// other forms would give a GTIN a second symbol.
+bool is_upce_compression(std::string_view data);
+
 // The check digit of a UPC-E symbol, computed over its UPC-A expansion.
 int upce_check_digit(std::string_view data);
 
 // The member chosen by the length of the data, with the modulus-10 check
 // digit appended first when `check` asks for it (12 digits become an EAN-13).
+// A given check digit must be right, and a UPC-E a real zero suppression.
 // The width class scales the pixel unit of every module.
 encode_result encode_ean(std::string_view data, bool check, int width_class);
 

@@ -51,7 +51,7 @@ before(async () => {
   const port = await freePort();
   const lighttpd = existsSync("/usr/sbin/lighttpd") ? "/usr/sbin/lighttpd" : "lighttpd";
   server = spawn(lighttpd, ["-D", "-f", path.join(sourceDir, "web/lighttpd.conf")], {
-    env: { ...process.env, BARIMG_WEB_ROOT: path.join(sourceDir, "web"), BARIMG_CGI: cgi, BARIMG_PORT: String(port) },
+    env: { ...process.env, BARIMG_WEB_ROOT: path.join(sourceDir, "web", "www"), BARIMG_CGI: cgi, BARIMG_PORT: String(port) },
     stdio: "ignore",
   });
   assert.ok(await waitForPort(port, 5000), "lighttpd did not start");

@@ -1,0 +1,75 @@
+// Data that would make a symbol no standard reader accepts is refused: exit
+// status 1 and nothing written by barimg, 400 with the reason from
+// barimg.cgi; the nearest valid data draws a symbol both readers read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/images.hpp"
+#include "support/program.hpp"
+
+namespace {
+
+using namespace barimg_test;
+
+struct refusal_case {
+    const char* name;
+    const char* option;
+    std::string data;
+    std::string query_data;  // the data URL-encoded
+    const char* reason;
+    const char* nearest;     // valid data one step away
+    const char* read_back;   // what both readers read from it
+};
+
+const refusal_case cases[] = {
+    {"ean13_wrong_check", "-JAN", "4901234567890", "4901234567890", "the check digit of 490123456789 is 4",
+     "4901234567894", "4901234567894"},
+    {"upca_wrong_check", "-UPC", "036000291450", "036000291450", "the check digit of 03600029145 is 2",
+     "036000291452", "036000291452"},
+    {"ean8_wrong_check", "-EAN", "96385070", "96385070", "the check digit of 9638507 is 4", "96385074", "96385074"},
+    // UPC-E forms that no UPC-A number compresses to.
+    {"upce_3_after_low_third_digit", "-UPC", "0751163", "0751163",
+     "UPC-E 0751163 is no UPC-A number zero-suppressed: with the last digit 3, the third digit must be 3 to 9",
+     "0753163", "07531636"},
+    {"upce_4_after_zero_fourth_digit", "-UPC", "0120044", "0120044",
+     "UPC-E 0120044 is no UPC-A number zero-suppressed: with the last digit 4, the fourth digit must not be 0",
+     "0120144", "01201448"},
+    {"upce_5_after_zero_fifth_digit", "-UPC", "0000005", "0000005",
+     "UPC-E 0000005 is no UPC-A number zero-suppressed: with the last digit 5, the fifth digit must not be 0",
+     "0000015", "00000154"},
+    {"code39_hash", "-C39", "A#B", "A%23B", "Code 39 data may hold only 0-9 A-Z a-z - . space $ / + % and \\",
+     "A-B", "A-B"},
+    {"code39_inner_star", "-C39", "A*B", "A*B", "Code 39 data may hold only 0-9 A-Z a-z - . space $ / + % and \\",
+     "A.B", "A.B"},
+    {"code128b_user_fnc1", "-C128BC", "A\x86", "A%86", "Code 128 set B data must be bytes 32 to 127", "A~", "A~"},
+    {"code128a_user_fnc3", "-C128AC", "A\x80", "A%80", "Code 128 set A data must be bytes 32 to 127", "A_", "A_"},
+};
+
+class refused_data : public testing::TestWithParam<refusal_case> {};
+
+TEST_P(refused_data, exits_1_writes_nothing_and_says_why_on_the_web) {
+    const refusal_case& c = GetParam();
+    const program_run run = run_barimg({c.option, c.data, "-PNG"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> environment = {"QUERY_STRING=" + std::string(c.option) + "&" + c.query_data + "&-PNG"};
+    const program_run cgi = run_program(BARIMG_CGI_PROGRAM, {}, &environment);
+    EXPECT_EQ(cgi.out, std::string("Status: 400 Bad Request\nContent-type: text/plain; charset=us-ascii\n\n") +
+                           c.reason + "\n");
+}
+
+TEST_P(refused_data, nearest_valid_data_scans) {
+    const refusal_case& c = GetParam();
+    const program_run run = run_barimg({c.option, c.nearest, "-PNG", "-D", "2", "-H", "40"});
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(decode(decoder::zxing, run.out), c.read_back);
+    EXPECT_EQ(decode(decoder::zbar, run.out), c.read_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(unreadable_symbols, refused_data, testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
