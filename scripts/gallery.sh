@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the README gallery with the program itself: docs/gallery/NAME.png for
 # each line of docs/gallery/commands.txt, and the README table between the
-# gallery markers, each image beside the command that drew it.
+# gallery markers, each image beside the command that drew it (NAME.svg for -SVG).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
@@ -12,8 +12,9 @@ trap 'rm -f "$table"' EXIT
   echo "|---|---|"
   grep -v '^#' docs/gallery/commands.txt | while read -r name _expected args; do
     # shellcheck disable=SC2086  # the arguments are words without spaces
-    build/barimg $args -O "docs/gallery/$name.png"
-    echo "| ![$name](docs/gallery/$name.png) | \`barimg $args\` |"
+    ext=png; [[ " $args " == *" -SVG "* ]] && ext=svg
+    build/barimg $args -O "docs/gallery/$name.$ext"
+    echo "| ![$name](docs/gallery/$name.$ext) | \`barimg $args\` |"
   done
 } > "$table"
 python3 - "$table" <<'PY'

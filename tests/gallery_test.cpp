@@ -1,6 +1,7 @@
 // The README gallery matches what the program draws now, and its symbols scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,11 +45,16 @@ class gallery_image : public testing::TestWithParam<gallery_entry> {};
 // Pixels, not PNG bytes: a libpng or zlib upgrade may encode the same image differently.
 TEST_P(gallery_image, is_what_the_program_draws_and_scans) {
     const gallery_entry& e = GetParam();
-    const std::string image_path = "docs/gallery/" + e.name + ".png";
+    const bool svg = std::find(e.arguments.begin(), e.arguments.end(), "-SVG") != e.arguments.end();
+    const std::string image_path = "docs/gallery/" + e.name + (svg ? ".svg" : ".png");
     const program_run run = run_barimg(e.arguments);
     ASSERT_EQ(run.exit_status, 0);
-    EXPECT_EQ(pixel_difference(run.out, read_file(std::string(BARIMG_SOURCE_DIR) + "/" + image_path)), "")
-        << "redraw the gallery with scripts/gallery.sh";
+    const std::string stored = read_file(std::string(BARIMG_SOURCE_DIR) + "/" + image_path);
+    // The SVG text is the program's own; the raster forms depend on libpng and zlib.
+    if (svg)
+        EXPECT_EQ(run.out, stored) << "redraw the gallery with scripts/gallery.sh";
+    else
+        EXPECT_EQ(pixel_difference(run.out, stored), "") << "redraw the gallery with scripts/gallery.sh";
     const std::string readme = read_file(std::string(BARIMG_SOURCE_DIR) + "/README.md");
     EXPECT_NE(readme.find("| ![" + e.name + "](" + image_path + ") | `barimg " + joined(e.arguments) + "` |"),
               std::string::npos)

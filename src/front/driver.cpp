@@ -12,6 +12,7 @@
 #include "front/http.hpp"
 #include "raster/output.hpp"
 #include "raster/render.hpp"
+#include "raster/svg.hpp"
 #include "symbologies/symbologies.hpp"
 
 namespace barimg {
@@ -65,6 +66,7 @@ constexpr std::array options = {
     format_option("-PNG1", output_format::png1),
     format_option("-JPEG", output_format::jpeg),
     format_option("-JPG", output_format::jpeg),
+    format_option("-SVG", output_format::svg),
     orientation_option("-V1", 1),
     orientation_option("-V2", 2),
 };
@@ -203,12 +205,16 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
     case size_check::over_cap:
         return rejected("the image would exceed the server's limit of " + std::to_string(pixel_cap) + " pixels");
     }
-    const image_ptr image = render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
-    if (!image) return rejected("the image would be too large");
-
     // The whole image is encoded before anything is written, so a rejected
     // or failed run leaves no partial output behind.
-    std::optional<std::string> bytes = encode_image(image.get(), state.format);
+    std::optional<std::string> bytes;
+    if (state.format == output_format::svg) {
+        bytes = render_svg(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
+    } else {
+        const image_ptr image = render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
+        if (!image) return rejected("the image would be too large");
+        bytes = encode_image(image.get(), state.format);
+    }
     if (!bytes) return rejected("the image could not be encoded");
     std::string output = state.web_mode ? content_type_header(state.format) + *bytes : std::move(*bytes);
 

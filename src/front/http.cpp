@@ -10,6 +10,8 @@ std::string_view media_type(output_format format) {
     switch (format) {
     case output_format::jpeg:
         return "image/jpeg";
+    case output_format::svg:
+        return "image/svg+xml";
     case output_format::png:
     case output_format::png1:
         break;

@@ -8,7 +8,7 @@
 
 namespace barimg {
 
-// "image/png" or "image/jpeg".
+// "image/png", "image/jpeg" or "image/svg+xml".
 std::string_view media_type(output_format format);
 
 // The header line of web mode: "Content-type: image/png\n\n" or "Content-type: image/jpeg\n\n".

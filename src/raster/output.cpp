@@ -26,6 +26,8 @@ std::optional<std::string> encode_image(gdImagePtr image, output_format format) 
     case output_format::png:
         bytes.reset(gdImagePngPtr(image, &size));
         break;
+    case output_format::svg:
+        return std::nullopt;
     }
     if (!bytes || size <= 0) return std::nullopt;
     return std::string(static_cast<const char*>(bytes.get()), static_cast<std::size_t>(size));

@@ -10,11 +10,12 @@
 
 namespace barimg {
 
-enum class output_format { jpeg = 0, png = 1, png1 = 2 };
+enum class output_format { jpeg, png, png1, svg };
 
 // JPEG at the codec's default quality, palette PNG, or one-bit PNG. The
 // one-bit form cuts the written palette to white and black: every bar and
-// caption index is non-zero and packs to 1. Nothing when gd fails.
+// caption index is non-zero and packs to 1. Nothing when gd fails, or for
+// the SVG form, which is drawn from the modules (raster/svg.hpp).
 std::optional<std::string> encode_image(gdImagePtr image, output_format format);
 
 }  // namespace barimg

@@ -1,41 +1,12 @@
 #include "raster/render.hpp"
 
-#include <gdfontg.h>
-#include <gdfontl.h>
-#include <gdfontmb.h>
-#include <gdfonts.h>
-#include <gdfontt.h>
 
 #include <array>
 
+#include "raster/caption_fonts.hpp"
 #include "raster/quiet_gd.hpp"
 
 namespace barimg {
-namespace {
-
-struct caption_metrics {
-    int band;        // pixels added across the bars
-    int char_width;  // pixels reserved along the symbol per caption character
-    gdFontPtr (*font)();
-};
-
-// Fonts 1 to 5, each reserving its own measures: width, and height plus 2
-// (font 2 reserves 14, so its lowest glyph row falls outside the image).
-constexpr std::array<caption_metrics, 5> caption_fonts = {{
-    {10, 5, gdFontGetTiny},        // 5 x 8
-    {14, 6, gdFontGetSmall},       // 6 x 13
-    {15, 7, gdFontGetMediumBold},  // 7 x 13
-    {18, 8, gdFontGetLarge},       // 8 x 16
-    {17, 9, gdFontGetGiant},       // 9 x 15
-}};
-
-const caption_metrics* caption_for(int caption_font) {
-    if (caption_font < 1 || caption_font > static_cast<int>(caption_fonts.size())) return nullptr;
-    return &caption_fonts[static_cast<std::size_t>(caption_font - 1)];
-}
-
-}  // namespace
-
 image_size barcode_image_size(std::size_t module_count, int unit_scale, const render_settings& settings) {
     const long long pixel_unit = static_cast<long long>(settings.unit_width) * unit_scale;
     const caption_metrics* caption = caption_for(settings.caption_font);
