@@ -18,7 +18,9 @@
 namespace barimg {
 namespace {
 
-enum class option_kind { data, width_class, unit_width, bar_height, caption_font, output_file, web, format, orientation };
+enum class option_kind {
+    data, width_class, unit_width, bar_height, caption_font, quiet_zone, output_file, web, format, orientation
+};
 
 struct option {
     std::string_view name;
@@ -60,6 +62,7 @@ constexpr std::array options = {
     option{"-D", option_kind::unit_width},
     option{"-H", option_kind::bar_height},
     option{"-C", option_kind::caption_font},
+    option{"-Q", option_kind::quiet_zone},
     option{"-O", option_kind::output_file},
     option{"-WEB", option_kind::web},
     format_option("-PNG", output_format::png),
@@ -78,6 +81,7 @@ bool takes_value(option_kind kind) {
     case option_kind::unit_width:
     case option_kind::bar_height:
     case option_kind::caption_font:
+    case option_kind::quiet_zone:
     case option_kind::output_file:
         return true;
     default:
@@ -116,11 +120,35 @@ int read_integer(std::string_view text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+// A count of modules: digits only, so that a typing slip is not read as 0.
+std::optional<int> read_count(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
+    }
+    return static_cast<int>(value);
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && same_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The form a file name asks for, when no format option named one.
+std::optional<output_format> format_of_file_name(std::string_view name) {
+    if (ends_with_ignoring_case(name, ".png")) return output_format::png;
+    if (ends_with_ignoring_case(name, ".jpg") || ends_with_ignoring_case(name, ".jpeg")) return output_format::jpeg;
+    if (ends_with_ignoring_case(name, ".svg")) return output_format::svg;
+    return std::nullopt;
+}
+
 struct run_state {
     const symbology_info* chosen = nullptr;  // by the last data option
     bool check = false;                      // whether that option asks for a check character
     int width_class = 1;
     output_format format = output_format::jpeg;
+    bool format_given = false;  // by a format option, which a file name never overrides
     bool web_mode = false;
     std::string data;
     render_settings settings;
@@ -157,8 +185,19 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
         case option_kind::caption_font:
             state.settings.caption_font = read_integer(value);
             break;
+        case option_kind::quiet_zone: {
+            const std::optional<int> modules = read_count(value);
+            if (!modules) return rejected("the quiet zone (-Q) must be a number of modules, 0 or more");
+            state.settings.quiet_zone = modules;
+            break;
+        }
         case option_kind::output_file:
             if (cgi) break;  // a web request never names a file
+            // "-" is standard output, as for most tools.
+            if (value == "-") {
+                state.output_path.clear();
+                break;
+            }
             // Nothing is created yet: the image replaces the file only once it is whole.
             state.output_path.assign(value);
             if (std::string problem = output_file_problem(state.output_path); !problem.empty())
@@ -169,6 +208,7 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             break;
         case option_kind::format:
             state.format = o->format;
+            state.format_given = true;
             break;
         case option_kind::orientation:
             state.settings.orientation = o->orientation;
@@ -188,6 +228,8 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
     state.web_mode = cgi;
     if (auto walk_rejected = walk(arguments, cgi, state)) return *walk_rejected;
 
+    if (!state.format_given)
+        if (const std::optional<output_format> named = format_of_file_name(state.output_path)) state.format = *named;
     if (!state.chosen) return rejected("no symbology option given");
     if (state.width_class < 1 || state.width_class > width_class_count)
         return rejected("the width class (-W) must be 1 to " + std::to_string(width_class_count));
@@ -227,6 +269,48 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
 
 }  // namespace
 
+std::string_view usage_text() {
+    return R"(usage: barimg -SYMBOLOGY data [options]   one barcode per run, no messages
+       barimg 'QUERY'    a CGI query, e.g. -JAN&4901234567894&-PNG
+Symbologies:
+  -JAN -EAN -UPC digits    EAN/UPC by length: 13 EAN-13, 12 UPC-A, 8 EAN-8,
+                           7 UPC-E; the last digit must be the check digit
+  -JANC digits             the same, check digit appended (12 -> EAN-13)
+  -NW7 data                NW-7 (Codabar), start/stop letters a-d in the data
+  -C39 -C39C data          Code 39; -C39C appends the check character
+  -I25 digits              Industrial 2 of 5
+  -ITF -ITFC digits        Interleaved 2 of 5; -ITFC appends the check digit
+  -C128A -C128B -C128C     Code 128 in one set, no check character
+  -C128AC -C128BC -C128CC  the same with the check character scanners need
+Size and look:
+  -W 1-6        width class (default 1)
+  -D pixels     pixels per module (default 1)
+  -H pixels     bar height (default 16)
+  -C 1-5        caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
+  -Q modules    white on both ends (default: 1 module before, 2 after);
+                10 for Code 128 and Code 39, 11 for EAN-13
+  -V1 -V2       vertical, modules bottom up or top down
+Output:
+  -JPEG -JPG -PNG -PNG1 -SVG   JPEG (default), PNG, one-bit PNG, SVG
+  -O file       write to file, replaced only once whole; - is standard output;
+                .png .jpg .jpeg .svg choose the form unless an option does
+  -WEB          precede the image with its Content-type header line
+Options match whole, in any letter case; later ones win; others are skipped.
+Exit status: 0 an image was written, 1 the arguments were rejected.
+Example: barimg -JAN 4901234567894 -C 2 -Q 11 -O label.png
+)";
+}
+
+std::string version_text() { return "barimg " BARIMG_VERSION "\n"; }
+
+namespace {
+run_result print_text(std::string_view text, std::FILE* standard_output) {
+    if (!write_all(standard_output, text) || std::fflush(standard_output) != 0)
+        return {1, "the text could not be written", true};
+    return {0, {}};
+}
+}  // namespace
+
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
     return run_tokens(arguments, false, standard_output, max_image_pixels);
 }
@@ -239,7 +323,12 @@ run_result run_query(std::string query, std::FILE* standard_output, long long pi
 
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output) {
     if (argc <= 1) return rejected("no arguments");
-    if (argc == 2) return run_query(argv[1], standard_output, max_image_pixels);
+    if (argc == 2) {
+        const std::string_view only = argv[1];
+        if (only == "--help" || only == "-h") return print_text(usage_text(), standard_output);
+        if (only == "--version") return print_text(version_text(), standard_output);
+        return run_query(argv[1], standard_output, max_image_pixels);
+    }
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     return run_arguments(arguments, standard_output);
 }

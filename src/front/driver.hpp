@@ -25,8 +25,12 @@ run_result run_arguments(std::span<const std::string_view> arguments, std::FILE*
 // `pixel_cap` pixels are refused.
 run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap);
 
-// What `main` does with its arguments: none is a rejection, exactly one is
-// a CGI query, more are the command line.
+// The text of --help and -h, and of --version ("barimg X.Y.Z").
+std::string_view usage_text();
+std::string version_text();
+
+// What `main` does with its arguments: none is a rejection; exactly one is
+// --help, -h, --version, or else a CGI query; more are the command line.
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output);
 
 }  // namespace barimg

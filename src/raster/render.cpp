@@ -13,8 +13,10 @@ image_size barcode_image_size(std::size_t module_count, int unit_scale, const re
     const long long band = caption ? caption->band : 0;
     const long long caption_width =
         caption ? static_cast<long long>(settings.caption_text.size()) * caption->char_width : 0;
-    // One unit of margin before the modules and two after, or the caption's width.
-    long long length = pixel_unit * (static_cast<long long>(module_count) + 3);
+    // The quiet zone on both ends, or one unit of margin before the modules
+    // and two after; or the caption's width if that is more.
+    const long long margins = settings.quiet_zone ? 2LL * *settings.quiet_zone : 3;
+    long long length = pixel_unit * (static_cast<long long>(module_count) + margins);
     if (caption_width > length) length = caption_width;
     const long long breadth = settings.bar_height + band;
     if (settings.orientation == 0) return {length, breadth};
@@ -29,7 +31,13 @@ size_check check_image_size(std::size_t module_count, int unit_scale, const rend
     return size.width * size.height > pixel_cap ? size_check::over_cap : size_check::fits;
 }
 
-int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation) {
+long long first_module_position(int unit_scale, const render_settings& settings) {
+    const long long pixel_unit = static_cast<long long>(settings.unit_width) * unit_scale;
+    return settings.quiet_zone ? pixel_unit * *settings.quiet_zone : pixel_unit;
+}
+
+int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation,
+                 int bottom_up_offset) {
     if (module != '1') return position + run_width;
     const int colour = gdImageColorAllocate(image, 0, 0, 0);
     const int last = position + run_width - 1;
@@ -38,7 +46,8 @@ int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, in
     switch (orientation) {
     case 1: {
         const int length = gdImageSY(image);
-        gdImageFilledRectangle(image, 0, length - last, bar_height, length - position, colour);
+        gdImageFilledRectangle(image, 0, length - last - bottom_up_offset, bar_height,
+                               length - position - bottom_up_offset, colour);
         break;
     }
     case 2:
@@ -65,13 +74,14 @@ image_ptr render_barcode(std::string_view modules, int unit_scale, const render_
 
     // Each maximal run of equal module characters is one call; every dark
     // run takes a palette entry of its own, in drawing order.
-    int position = pixel_unit;
+    int position = static_cast<int>(first_module_position(unit_scale, settings));
     std::size_t start = 0;
     while (start < modules.size()) {
         std::size_t end = start + 1;
         while (end < modules.size() && modules[end] == modules[start]) ++end;
         position = draw_bar_run(image.get(), position, settings.bar_height, modules[start],
-                                static_cast<int>(end - start) * pixel_unit, settings.orientation);
+                                static_cast<int>(end - start) * pixel_unit, settings.orientation,
+                                bottom_up_offset(settings));
         start = end;
     }
 

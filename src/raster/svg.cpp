@@ -69,14 +69,15 @@ std::string render_svg(std::string_view modules, int unit_scale, const render_se
     out += "\" shape-rendering=\"crispEdges\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n<g fill=\"#000\">";
 
     // The runs of render_barcode, at the pixels its rectangles cover.
-    long long position = unit;
+    long long position = first_module_position(unit_scale, settings);
+    const long long offset = bottom_up_offset(settings);
     for (std::size_t start = 0; start < modules.size();) {
         std::size_t end = start + 1;
         while (end < modules.size() && modules[end] == modules[start]) ++end;
         const long long run = static_cast<long long>(end - start) * unit;
         if (modules[start] == '1') {
             switch (settings.orientation) {
-            case 1: append_rect(out, 0, length - position - run + 1, bar, run); break;
+            case 1: append_rect(out, 0, length - position - run + 1 - offset, bar, run); break;
             case 2: append_rect(out, 0, position, bar, run); break;
             default: append_rect(out, position, 0, run, bar); break;
             }

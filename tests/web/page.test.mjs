@@ -117,6 +117,16 @@ test("the barcode follows the form as it is edited", async () => {
   }
 });
 
+test("the quiet zone and the SVG form", async () => {
+  await page.goto(baseUrl);
+  await page.selectOption("#quiet-zone", "11");
+  await page.selectOption("#format", "-SVG");
+  const query = "-JAN&4901234567894&-W&1&-D&2&-H&40&-C&2&-Q&11&-SVG";
+  assert.equal(await page.textContent("#query"), query);
+  // 95 modules and 11 on each side, 2 pixels each; 40 of bars and the 14-pixel band.
+  assert.deepEqual(await loadedImage(query), { width: 234, height: 54 });
+});
+
 test("a rejected query shows the program's reason", async () => {
   await page.goto(baseUrl);
   await page.fill("#data", "123");
