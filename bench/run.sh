@@ -51,6 +51,10 @@ for name in barimg trivial; do
     > "$work/wrk_$name.txt"
 done
 
+echo
+echo "== -C128 against zint's automatic Code 128, symbol widths over a random corpus =="
+python3 bench/code128_lengths.py "$dir" "${LENGTH_CORPUS:-500}"
+
 python3 - "$work" <<'PY'
 import json, re, sys
 work = sys.argv[1]

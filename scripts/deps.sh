@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
 #   scripts/deps.sh build   compiler, CMake, gd
-#   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, librsvg
+#   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, zint
+#                           as the yardstick of automatic Code 128, librsvg
 #                           and xmllint for the SVG form, and
 #                           lighttpd, curl, Chromium and Node.js for the web tests,
 #                           dpkg-dev, file and man-db for the package test
@@ -11,10 +12,10 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools librsvg2-bin libxml2-utils lighttpd curl chromium dpkg-dev file man-db)
+test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl chromium dpkg-dev file man-db)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)
-bench=(hyperfine zint wrk lighttpd curl libbenchmark-dev python3)
+bench=(hyperfine zint zxing-cpp-tools wrk lighttpd curl libbenchmark-dev python3)
 
 wanted=("${build[@]}")
 for task in "$@"; do

@@ -14,7 +14,13 @@ trap 'rm -f "$table"' EXIT
     # shellcheck disable=SC2086  # the arguments are words without spaces
     ext=png; [[ " $args " == *" -SVG "* ]] && ext=svg
     build/barimg $args -O "docs/gallery/$name.$ext"
-    echo "| ![$name](docs/gallery/$name.$ext) | \`barimg $args\` |"
+    # Words the shell would read otherwise are shown in single quotes.
+    shown=""
+    for word in $args; do
+      [[ "$word" =~ [^A-Za-z0-9_./=-] ]] && word="'$word'"
+      shown+="${shown:+ }$word"
+    done
+    echo "| ![$name](docs/gallery/$name.$ext) | \`barimg $shown\` |"
   done
 } > "$table"
 python3 - "$table" <<'PY'

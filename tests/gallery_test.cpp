@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,9 +35,16 @@ std::vector<gallery_entry> gallery() {
     return entries;
 }
 
+// As the README shows the command: words the shell would read otherwise in single quotes.
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
-    for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+    for (const auto& w : words) {
+        const bool plain = std::all_of(w.begin(), w.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/' || c == '=' ||
+                   c == '-';
+        });
+        out += (out.empty() ? "" : " ") + (plain ? w : "'" + w + "'");
+    }
     return out;
 }
 

@@ -58,6 +58,8 @@ constexpr std::array options = {
     data_option("-C128BC", symbology::code128b, true),
     data_option("-C128C", symbology::code128c),
     data_option("-C128CC", symbology::code128c, true),
+    data_option("-C128", symbology::code128_auto),
+    data_option("-GS1", symbology::gs1_128),
     option{"-W", option_kind::width_class},
     option{"-D", option_kind::unit_width},
     option{"-H", option_kind::bar_height},
@@ -282,6 +284,8 @@ Symbologies:
   -ITF -ITFC digits        Interleaved 2 of 5; -ITFC appends the check digit
   -C128A -C128B -C128C     Code 128 in one set, no check character
   -C128AC -C128BC -C128CC  the same with the check character scanners need
+  -C128 data               Code 128 for any bytes, the shortest symbol
+  -GS1 '(01)...(10)...'    GS1-128 from AIs in parentheses and their data
 Size and look:
   -W 1-6        width class (default 1)
   -D pixels     pixels per module (default 1)

@@ -36,10 +36,19 @@ long long first_module_position(int unit_scale, const render_settings& settings)
     return settings.quiet_zone ? pixel_unit * *settings.quiet_zone : pixel_unit;
 }
 
+namespace {
+// Each bar takes a palette entry of its own; once the 256 entries are all
+// taken, later bars (and the caption) share the last one, which is black.
+int allocate_black(gdImagePtr image) {
+    const int colour = gdImageColorAllocate(image, 0, 0, 0);
+    return colour >= 0 ? colour : gdMaxColors - 1;
+}
+}  // namespace
+
 int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation,
                  int bottom_up_offset) {
     if (module != '1') return position + run_width;
-    const int colour = gdImageColorAllocate(image, 0, 0, 0);
+    const int colour = allocate_black(image);
     const int last = position + run_width - 1;
     // The rectangles reach line bar_height, one past the bars: it is the
     // light line above a caption, or falls outside an image without one.
@@ -86,7 +95,7 @@ image_ptr render_barcode(std::string_view modules, int unit_scale, const render_
     }
 
     // The caption colour is allocated in every run, drawn or not.
-    const int caption_colour = gdImageColorAllocate(image.get(), 0, 0, 0);
+    const int caption_colour = allocate_black(image.get());
     const caption_metrics* caption = caption_for(settings.caption_font);
     if (!caption) return image;
 

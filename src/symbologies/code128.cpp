@@ -155,3 +155,164 @@ encode_result encode_code128c(std::string_view data, bool check, int width_class
 }
 
 }  // namespace barimg
+
+// Automatic sets: the fewest symbol characters for the data, found exactly
+// by a shortest path over (position, code set, FNC4 latched) states.
+namespace barimg {
+namespace {
+
+enum code_set : std::size_t { set_a, set_b, set_c };
+constexpr std::array<int, 3> start_of = {code128_start_a, code128_start_b, code128_start_c};
+// The code set characters that switch to set A, B or C, as read in set A, B and C (ISO/IEC 15417, Table 1).
+constexpr int code_a_in_b = 101, code_a_in_c = 101, code_b_in_a = 100, code_b_in_c = 100, code_c_in_a = 99,
+              code_c_in_b = 99;
+constexpr int shift = 98, fnc1 = 102, fnc4_in_a = 101, fnc4_in_b = 100;
+
+constexpr int code_to(code_set from, code_set to) {
+    if (to == set_a) return from == set_b ? code_a_in_b : code_a_in_c;
+    if (to == set_b) return from == set_a ? code_b_in_a : code_b_in_c;
+    return from == set_a ? code_c_in_a : code_c_in_b;
+}
+
+// The value of a 7-bit character in set A or B, or -1 when the set lacks it:
+// set A holds the controls and space to '_', set B space to DEL.
+int value_in(code_set set, int low) {
+    if (set == set_a) return low < 32 ? low + 64 : low < 96 ? low - 32 : -1;
+    return low >= 32 ? low - 32 : -1;
+}
+
+bool is_digit_symbol(int s) { return s >= '0' && s <= '9'; }
+
+struct step {
+    int cost = -1;  // symbol characters from the start; -1 unreached
+    // How the state was reached: the state before it and the values written.
+    std::size_t from_position = 0;
+    std::size_t from_state = 0;
+    std::array<int, 4> values{};
+    std::size_t value_count = 0;
+};
+
+}  // namespace
+
+std::optional<std::vector<int>> code128_auto_values(std::span<const int> symbols) {
+    // State index: set * 2 + latched. The FNC4 latch holds through set C,
+    // whose digit pairs it leaves alone, until FNC4 twice in A or B ends it.
+    constexpr std::size_t states = 6;
+    const std::size_t n = symbols.size();
+    std::vector<std::array<step, states>> best(n + 1);
+    auto relax = [&](std::size_t pos, std::size_t state, int cost, std::size_t from_pos, std::size_t from_state,
+                     std::initializer_list<int> values) {
+        step& s = best[pos][state];
+        if (s.cost >= 0 && s.cost <= cost) return;
+        s.cost = cost;
+        s.from_position = from_pos;
+        s.from_state = from_state;
+        s.value_count = 0;
+        for (int v : values) s.values[s.value_count++] = v;
+    };
+    for (std::size_t set = 0; set < 3; ++set) relax(0, set * 2, 0, 0, states, {start_of[set]});
+
+    for (std::size_t pos = 0; pos <= n; ++pos) {
+        // Changes at one position: a code set character, or FNC4 twice to (un)latch.
+        // Two rounds reach every state from every other.
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t state = 0; state < states; ++state) {
+                const step here = best[pos][state];
+                if (here.cost < 0) continue;
+                const auto set = static_cast<code_set>(state / 2);
+                const bool latched = state % 2;
+                for (std::size_t to = 0; to < 3; ++to)
+                    if (to != set)
+                        relax(pos, to * 2 + latched, here.cost + 1, pos, state, {code_to(set, static_cast<code_set>(to))});
+                if (set != set_c) {
+                    const int fnc4 = set == set_a ? fnc4_in_a : fnc4_in_b;
+                    relax(pos, state ^ 1, here.cost + 2, pos, state, {fnc4, fnc4});
+                }
+            }
+        if (pos == n) break;
+        for (std::size_t state = 0; state < states; ++state) {
+            const step here = best[pos][state];
+            if (here.cost < 0) continue;
+            const auto set = static_cast<code_set>(state / 2);
+            const bool latched = state % 2;
+            const int s = symbols[pos];
+            if (s == code128_fnc1_symbol) {
+                relax(pos + 1, state, here.cost + 1, pos, state, {fnc1});
+                continue;
+            }
+            if (set == set_c) {
+                if (pos + 1 < n && is_digit_symbol(s) && is_digit_symbol(symbols[pos + 1]))
+                    relax(pos + 2, state, here.cost + 1, pos, state, {10 * (s - '0') + (symbols[pos + 1] - '0')});
+                continue;
+            }
+            const int low = s & 0x7f;
+            const bool high = s >= 0x80;
+            const int fnc4 = set == set_a ? fnc4_in_a : fnc4_in_b;
+            // A byte whose high bit differs from the latch takes one FNC4 before it.
+            if (const int v = value_in(set, low); v >= 0) {
+                if (high == latched)
+                    relax(pos + 1, state, here.cost + 1, pos, state, {v});
+                else
+                    relax(pos + 1, state, here.cost + 2, pos, state, {fnc4, v});
+            }
+            // SHIFT reads the next character in the other of sets A and B; the
+            // latch applies to it as to any other, and an FNC4 before both
+            // turns its high bit as it would the character's alone.
+            const code_set other = set == set_a ? set_b : set_a;
+            if (const int v = value_in(other, low); v >= 0) {
+                if (high == latched)
+                    relax(pos + 1, state, here.cost + 2, pos, state, {shift, v});
+                else
+                    relax(pos + 1, state, here.cost + 3, pos, state, {fnc4, shift, v});
+            }
+        }
+    }
+
+    std::size_t end_state = states;
+    for (std::size_t state = 0; state < states; ++state)
+        if (best[n][state].cost >= 0 && (end_state == states || best[n][state].cost < best[n][end_state].cost))
+            end_state = state;
+    if (end_state == states) return std::nullopt;
+
+    // Walk back from the end; the start character is the first step's value.
+    std::vector<std::array<int, 4>> pieces;
+    std::vector<std::size_t> counts;
+    std::size_t pos = n, state = end_state;
+    while (state != states) {
+        const step& s = best[pos][state];
+        pieces.push_back(s.values);
+        counts.push_back(s.value_count);
+        const std::size_t from_pos = s.from_position, from_state = s.from_state;
+        pos = from_pos;
+        state = from_state;
+    }
+    std::vector<int> values;
+    for (std::size_t i = pieces.size(); i-- > 0;)
+        values.insert(values.end(), pieces[i].begin(), pieces[i].begin() + static_cast<std::ptrdiff_t>(counts[i]));
+    return values;
+}
+
+std::string build_code128_auto(std::span<const int> start_and_values, int width_class) {
+    const int start = start_and_values.front();
+    const std::span<const int> values = start_and_values.subspan(1);
+    std::vector<int> with_check(values.begin(), values.end());
+    with_check.push_back(code128_check_value(start, values));
+    return build_code128_symbol(start, with_check, width_class);
+}
+
+encode_result encode_code128_auto(std::string_view data, bool, int width_class) {
+    if (data.empty() || data.size() > code128_auto_max_length)
+        return refused("Code 128 data must be 1 to " + std::to_string(code128_auto_max_length) + " bytes");
+    std::vector<int> symbols;
+    symbols.reserve(data.size());
+    for (char c : data) {
+        if (c == '\0') return refused("Code 128 data cannot hold a NUL byte");
+        symbols.push_back(static_cast<unsigned char>(c));
+    }
+    const std::optional<std::vector<int>> values = code128_auto_values(symbols);
+    if (!values) return refused("Code 128 data could not be encoded");
+    std::string modules = build_code128_auto(*values, width_class);
+    return drawn(std::move(modules), std::string(data));
+}
+
+}  // namespace barimg

@@ -38,4 +38,21 @@ encode_result encode_code128a(std::string_view data, bool check, int width_class
 encode_result encode_code128b(std::string_view data, bool check, int width_class);
 encode_result encode_code128c(std::string_view data, bool check, int width_class);
 
+// Automatic sets (-C128): any bytes 1 to 255, encoded in the fewest symbol
+// characters, the check character always appended. Bytes 128 to 255 go
+// through FNC4 as ISO/IEC 15417 describes, singly or latched by FNC4 twice.
+inline constexpr std::size_t code128_auto_max_length = 80;
+// The FNC1 character among the data of code128_auto_values (GS1-128).
+inline constexpr int code128_fnc1_symbol = 256;
+
+// The start value and the data's symbol values, fewest first; symbols are
+// bytes 1 to 255 and code128_fnc1_symbol. Nothing when no encoding exists.
+std::optional<std::vector<int>> code128_auto_values(std::span<const int> symbols);
+
+// The symbol of a start value and data values, with its check character.
+std::string build_code128_auto(std::span<const int> start_and_values, int width_class);
+
+// The caption is the data as given: the check is no data in this mode.
+encode_result encode_code128_auto(std::string_view data, bool check, int width_class);
+
 }  // namespace barimg

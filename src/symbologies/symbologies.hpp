@@ -9,7 +9,7 @@
 
 namespace barimg {
 
-enum class symbology { ean, nw7, code39, industrial25, itf, code128a, code128b, code128c };
+enum class symbology { ean, nw7, code39, industrial25, itf, code128a, code128b, code128c, code128_auto, gs1_128 };
 
 struct symbology_info {
     symbology id;

@@ -1,0 +1,177 @@
+// -C128 and -GS1 read back by real decoders, and never longer than zint's
+// automatic Code 128 for the same data.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/images.hpp"
+#include "support/program.hpp"
+#include "symbologies/code128.hpp"
+#include "symbologies/gs1.hpp"
+
+namespace {
+
+using namespace barimg_test;
+
+// Data made of runs, as real labels are: digits, upper and lower case,
+// controls, Latin-1. No NUL (no argument holds one) and no line end at the
+// end, which the decoders' output would hide.
+std::string random_data(std::mt19937& random, std::size_t max_length, bool latin1) {
+    std::uniform_int_distribution<int> run_kind(0, latin1 ? 4 : 3), run_length(1, 9);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(1, max_length)(random);
+    std::string data;
+    while (data.size() < length) {
+        const int kind = run_kind(random);
+        for (int i = run_length(random); i > 0 && data.size() < length; --i) {
+            int c = 0;
+            switch (kind) {
+            case 0: c = std::uniform_int_distribution<int>('0', '9')(random); break;
+            case 1: c = std::uniform_int_distribution<int>(' ', '_')(random); break;
+            case 2: c = std::uniform_int_distribution<int>('`', '~')(random); break;
+            case 3: c = std::uniform_int_distribution<int>(1, 31)(random); break;
+            default: c = std::uniform_int_distribution<int>(128, 255)(random); break;
+            }
+            data += static_cast<char>(c);
+        }
+    }
+    while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.back() = 'x';
+    return data;
+}
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += std::string{digits[c >> 4], digits[c & 15], ' '};
+    return out;
+}
+
+TEST(code128_auto_corpus, reads_back_byte_for_byte) {
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 60; ++i) {
+        const bool latin1 = i % 2 == 0;
+        const std::string data = random_data(random, 80, latin1);
+        const program_run run = run_barimg({"-C128", data, "-PNG", "-D", "2", "-H", "30"});
+        ASSERT_EQ(run.exit_status, 0) << hex(data);
+        EXPECT_EQ(hex(decode(decoder::zxing, run.out)), hex(data));
+        // zbar has no FNC4.
+        if (!latin1) {
+            EXPECT_EQ(hex(decode(decoder::zbar, run.out)), hex(data));
+        }
+    }
+}
+
+// The width in modules of zint's symbol for the same data.
+std::size_t zint_modules(const std::vector<std::string>& options, const std::string& data) {
+    std::vector<std::string> arguments = {"--dump"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back("-d");
+    arguments.push_back(data);
+    const program_run run = run_program("zint", arguments);
+    std::string bits;
+    for (char c : run.out.substr(0, run.out.find('\n'))) {
+        if (c == ' ') continue;
+        const int v = c <= '9' ? c - '0' : c - 'A' + 10;
+        for (int b = 3; b >= 0; --b) bits += (v >> b) & 1 ? '1' : '0';
+    }
+    return bits.find_last_of('1') + 1;  // the symbol ends with the stop's bar
+}
+
+bool has_latin1(const std::string& data) {
+    for (unsigned char c : data)
+        if (c >= 128) return true;
+    return false;
+}
+
+// What ZXingReader reads from zint's own symbol of the data.
+std::string zint_read_back(const std::string& data) {
+    scratch_dir dir;
+    run_program("zint", {"-b", "20", "--binary", "-o", dir.path("zint.png"), "-d", data});
+    return file_exists(dir.path("zint.png")) ? decode(decoder::zxing, read_file(dir.path("zint.png"))) : "";
+}
+
+TEST(code128_auto_corpus, is_never_longer_than_zint) {
+    std::mt19937 random(15417);
+    int shorter = 0, compared = 0, zint_refused = 0, zint_misread = 0;
+    for (int i = 0; i < 150; ++i) {
+        const std::string data = random_data(random, 60, i % 3 == 0);
+        const barimg::encode_result ours = barimg::encode_code128_auto(data, false, 1);
+        ASSERT_TRUE(ours.symbol) << hex(data);
+        const std::size_t theirs = zint_modules({"-b", "20", "--binary"}, data);
+        // zint takes at most 60 symbol characters; and ends an FNC4 latch at
+        // a code set change, which readers do not, so some of its Latin-1
+        // symbols read back wrong: those are no yardstick.
+        if (theirs == 0) {
+            ++zint_refused;
+            continue;
+        }
+        if (has_latin1(data) && zint_read_back(data) != data) {
+            ++zint_misread;
+            continue;
+        }
+        ++compared;
+        EXPECT_LE(ours.symbol->modules.size(), theirs) << hex(data);
+        shorter += ours.symbol->modules.size() < theirs;
+    }
+    std::cout << "of 150 random data: shorter than zint " << shorter << ", as long " << compared - shorter
+              << "; zint refused " << zint_refused << ", zint's symbol misread " << zint_misread << "\n";
+    EXPECT_GT(compared, 100);
+}
+
+struct gs1_case {
+    const char* name;
+    const char* element_string;
+    std::string bytes;  // as ZXingReader reports them, GS (29) between fields
+};
+
+// Element strings of the GS1 General Specifications' examples: a GTIN with
+// a date and a batch, an SSCC, a GTIN with a count and a weight.
+const gs1_case gs1_cases[] = {
+    {"gtin_expiry_batch", "(01)09501101530003(17)250101(10)ABC123", "01095011015300031725010110ABC123"},
+    {"batch_then_gtin", "(10)ABC(01)09501101530003(21)X1", "10ABC\x1d" "010950110153000321X1"},
+    {"sscc", "(00)095011015000000013", "00095011015000000013"},
+    {"gtin_count_weight", "(02)09501101530003(37)24(3103)001250", "020950110153000337" "24\x1d" "3103001250"},
+    {"ship_to", "(410)9501101020917(420)EC1A", "4109501101020917420EC1A"},
+};
+
+class gs1_scan : public testing::TestWithParam<gs1_case> {};
+
+TEST_P(gs1_scan, reads_as_gs1_with_its_element_string) {
+    const gs1_case& c = GetParam();
+    const program_run run = run_barimg({"-GS1", c.element_string, "-PNG", "-D", "2", "-H", "40", "-C", "1"});
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(hex(decode(decoder::zxing, run.out)), hex(c.bytes));
+    scratch_dir dir;
+    write_file(dir.path("gs1.png"), run.out);
+    EXPECT_NE(run_program("ZXingReader", {dir.path("gs1.png")}).out.find("Identifier: ]C1"), std::string::npos);
+    const barimg::encode_result ours = barimg::encode_gs1_128(c.element_string, false, 1);
+    EXPECT_LE(ours.symbol->modules.size(), zint_modules({"-b", "16", "--gs1", "--gs1parens"}, c.element_string));
+}
+
+INSTANTIATE_TEST_SUITE_P(examples, gs1_scan, testing::ValuesIn(gs1_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(code128_auto_longest, more_bars_than_palette_entries_still_scan) {
+    // 80 bytes alternating lower case and a control: B with a SHIFT before
+    // every control, 120 symbol characters and some 370 bars.
+    std::string shifts;
+    for (int i = 0; i < 40; ++i) shifts += std::string{static_cast<char>('a' + i % 26), '\x01'};
+    const program_run run = run_barimg({"-C128", shifts, "-PNG", "-D", "2", "-H", "40"});
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_png_header(run.out)->palette_entries, 256);
+    EXPECT_EQ(hex(decode(decoder::zxing, run.out)), hex(shifts));
+    EXPECT_EQ(hex(decode(decoder::zbar, run.out)), hex(shifts));
+    // Every bar is black: the one-bit form shows the same pixels.
+    EXPECT_EQ(pixel_difference(run.out, run_barimg({"-C128", shifts, "-PNG1", "-D", "2", "-H", "40"}).out), "");
+
+    // 80 Latin-1 bytes, alternating with digits so that no latch pays.
+    std::string latin1;
+    for (int i = 0; i < 40; ++i) latin1 += std::string{static_cast<char>(0xe0 + i % 26), static_cast<char>('0' + i % 10)};
+    const program_run high = run_barimg({"-C128", latin1, "-PNG", "-D", "2", "-H", "40"});
+    ASSERT_EQ(high.exit_status, 0);
+    EXPECT_EQ(read_png_header(high.out)->palette_entries, 256);
+    EXPECT_EQ(hex(decode(decoder::zxing, high.out)), hex(latin1));
+}
+
+}  // namespace
