@@ -1,7 +1,9 @@
 #include "raster/render.hpp"
 
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "raster/caption_fonts.hpp"
 #include "raster/quiet_gd.hpp"
@@ -49,24 +51,37 @@ int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, in
                  int bottom_up_offset) {
     if (module != '1') return position + run_width;
     const int colour = allocate_black(image);
+    // The bars reach line bar_height, one past them: it is the light line
+    // above a caption, or falls outside an image without one. Pixels are set
+    // a line at a time; a horizontal symbol's first row is copied to the
+    // others once all its bars are in (copy_first_row).
+    const int width = gdImageSX(image), height = gdImageSY(image);
+    const auto fill = [&](int y, int x0, int x1) {
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, width - 1);
+        if (y >= 0 && y < height && x0 <= x1)
+            std::memset(image->pixels[y] + x0, colour, static_cast<std::size_t>(x1 - x0 + 1));
+    };
     const int last = position + run_width - 1;
-    // The rectangles reach line bar_height, one past the bars: it is the
-    // light line above a caption, or falls outside an image without one.
     switch (orientation) {
-    case 1: {
-        const int length = gdImageSY(image);
-        gdImageFilledRectangle(image, 0, length - last - bottom_up_offset, bar_height,
-                               length - position - bottom_up_offset, colour);
+    case 1:
+        for (int y = height - last - bottom_up_offset; y <= height - position - bottom_up_offset; ++y)
+            fill(y, 0, bar_height);
         break;
-    }
     case 2:
-        gdImageFilledRectangle(image, 0, position, bar_height, last, colour);
+        for (int y = position; y <= last; ++y) fill(y, 0, bar_height);
         break;
     default:
-        gdImageFilledRectangle(image, position, 0, last, bar_height, colour);
+        fill(0, position, last);
         break;
     }
     return position + run_width;
+}
+
+void copy_first_row(gdImagePtr image, int bar_height) {
+    const int rows = std::min(bar_height + 1, gdImageSY(image));
+    for (int y = 1; y < rows; ++y)
+        std::memcpy(image->pixels[y], image->pixels[0], static_cast<std::size_t>(gdImageSX(image)));
 }
 
 image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings) {
@@ -93,6 +108,7 @@ image_ptr render_barcode(std::string_view modules, int unit_scale, const render_
                                 bottom_up_offset(settings));
         start = end;
     }
+    if (settings.orientation == 0) copy_first_row(image.get(), settings.bar_height);
 
     // The caption colour is allocated in every run, drawn or not.
     const int caption_colour = allocate_black(image.get());

@@ -60,9 +60,12 @@ inline int bottom_up_offset(const render_settings& settings) { return settings.q
 // pass the limits above, or gd cannot allocate it.
 image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings);
 
-// Fills one run of equal module characters if it is dark; returns the
-// position after it.
+// Fills one run of equal module characters if it is dark, in the first row
+// only for a horizontal symbol; returns the position after it.
 int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation,
                  int bottom_up_offset = 0);
+
+// Copies a horizontal symbol's first row to the other rows of its bars.
+void copy_first_row(gdImagePtr image, int bar_height);
 
 }  // namespace barimg

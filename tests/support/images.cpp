@@ -65,6 +65,21 @@ std::string pixel_difference(const std::string& a_bytes, const std::string& b_by
     return {};
 }
 
+std::string pixel_hash(const std::string& bytes) {
+    const barimg::image_ptr image = load_image(bytes);
+    if (!image) return {};
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < gdImageSY(image.get()); ++y)
+        for (int x = 0; x < gdImageSX(image.get()); ++x) {
+            hash ^= static_cast<std::uint64_t>(gdImageGetTrueColorPixel(image.get(), x, y) & 0xffffff);
+            hash *= 1099511628211ull;
+        }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(text) + " " + std::to_string(gdImageSX(image.get())) + " " +
+           std::to_string(gdImageSY(image.get()));
+}
+
 bool is_dark(gdImagePtr image, int x, int y) {
     const int pixel = gdImageGetPixel(image, x, y);
     const int red = gdImageRed(image, pixel), green = gdImageGreen(image, pixel), blue = gdImageBlue(image, pixel);

@@ -25,6 +25,10 @@ barimg::image_ptr load_image(const std::string& bytes);
 
 bool is_dark(gdImagePtr image, int x, int y);
 
+// "hash width height": FNV-1a 64 over every pixel's RGB, row by row; empty
+// when the image does not load.
+std::string pixel_hash(const std::string& bytes);
+
 // Where two images differ, by size or by the colour of a pixel; empty when
 // they show the same pixels, whatever their encoding.
 std::string pixel_difference(const std::string& a_bytes, const std::string& b_bytes);
