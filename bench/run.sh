@@ -29,6 +29,16 @@ hyperfine -N --warmup 100 --min-runs 1000 --style none --export-json "$work/proc
   -n zint_code128_png "zint --direct -b CODE128 -d $code128 --filetype=png" \
   -n barimg_ean13_jpeg "$barimg -JAN 4901234567894 -JPG" >/dev/null 2>"$work/hyperfine.log"
 
+# Large images: 784 x 400 (zint's nearest, 8 pixels a module and 50 modules
+# high, is 904 x 436 with its digits); and the largest image barimg draws,
+# 4,900 x 6,847 pixels, just under 2^25.
+hyperfine -N --warmup 5 --min-runs 40 --style none --export-json "$work/large.json" \
+  -n barimg_large_png "$barimg -JAN 4901234567894 -PNG -D 8 -H 400" \
+  -n barimg_large_jpeg "$barimg -JAN 4901234567894 -JPG -D 8 -H 400" \
+  -n zint_large_png "zint --direct -b EANX -d 4901234567894 --filetype=png --scale=4 --height=50" \
+  -n barimg_worst_png "$barimg -JAN 4901234567894 -PNG -D 50 -H 6847" \
+  -n barimg_worst_jpeg "$barimg -JAN 4901234567894 -JPG -D 50 -H 6847" >/dev/null 2>>"$work/hyperfine.log"
+
 echo
 echo "== in process: encode, draw, encode the image (Google Benchmark) =="
 "$dir/inprocess_benchmark" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(run_symbol|Benchmark|-)'
@@ -59,6 +69,7 @@ python3 - "$work" <<'PY'
 import json, re, sys
 work = sys.argv[1]
 runs = {r["command"]: r for r in json.load(open(f"{work}/processes.json"))["results"]}
+runs.update({r["command"]: r for r in json.load(open(f"{work}/large.json"))["results"]})
 median = {k: r["median"] * 1000 for k, r in runs.items()}
 print("\n== whole process, median of %d+ runs (hyperfine -N) ==" % min(len(r["times"]) for r in runs.values()))
 for k, v in median.items():
@@ -67,11 +78,15 @@ def ratio(a, b, goal):
     r = median[a] / median[b]
     print(f"  {a} / {b}: {r:.2f}  (goal {goal})")
 print("\n== ratios ==")
-ratio("barimg_ean13_png", "zint_ean13_png", "<= 0.6")
-ratio("barimg_code128_png", "zint_code128_png", "<= 0.6")
-ratio("barimg_ean13_png", "empty", "<= 1.5")
-ratio("barimg_code128_png", "empty", "<= 1.5")
+ratio("barimg_ean13_png", "zint_ean13_png", "<= 0.5")
+ratio("barimg_code128_png", "zint_code128_png", "<= 0.5")
+ratio("barimg_large_png", "zint_large_png", "<= 0.4")
+ratio("barimg_large_jpeg", "zint_large_png", "<= 0.4")
+ratio("barimg_ean13_png", "empty", "for information")
+ratio("barimg_code128_png", "empty", "for information")
 ratio("barimg_ean13_jpeg", "barimg_ean13_png", "for information")
+print(f"  barimg_worst_png: {median['barimg_worst_png']:.0f} ms  (goal <= 250)")
+print(f"  barimg_worst_jpeg: {median['barimg_worst_jpeg']:.0f} ms  (goal <= 400)")
 
 def wrk(name):
     text = open(f"{work}/wrk_{name}.txt").read()

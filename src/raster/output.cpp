@@ -35,6 +35,7 @@ bool same_row(gdImagePtr image, int a, int b) {
 struct png_choice {
     bool up_filter;  // rows as differences to the row above ("Up"), else unfiltered
     int strategy;    // zlib's
+    int mem_level;   // zlib's: its hash table has 2^(mem_level + 7) entries
 };
 
 // The bits per pixel of a palette of this many entries, as gd chooses them.
@@ -72,6 +73,7 @@ bool write_png_rows(const png_job& job) {
                  static_cast<png_uint_32>(pixels_per_metre(gdImageResolutionY(image))), PNG_RESOLUTION_METER);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, job.choice.up_filter ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_set_compression_strategy(png, job.choice.strategy);
+    png_set_compression_mem_level(png, job.choice.mem_level);
     png_write_info(png, info);
     if (depth < 8) png_set_packing(png);
     for (int y = 0; y < height; ++y) {
@@ -112,23 +114,18 @@ int repeated_rows(gdImagePtr image) {
 }
 
 std::optional<std::string> encode_png(gdImagePtr image, int colours) {
-    // Unfiltered with zlib's default strategy is what gd writes. The rows of
-    // a tall symbol of long rows shrink far more, and faster, as differences to the
-    // row above ("Up", all zero in the bars) matched as runs: the distance of
-    // a run costs no extra bits, that of a whole row does. Narrower images
-    // with some alike rows are written both ways and the smaller kept, so
-    // that no image is larger than gd's.
-    const png_choice gd_choice{false, Z_DEFAULT_STRATEGY}, rows_choice{true, Z_RLE};
-    const long long pixels = static_cast<long long>(gdImageSX(image)) * gdImageSY(image);
-    const int repeated = repeated_rows(image);
-    if (repeated < 8) return write_png(image, colours, gd_choice);
+    // Unfiltered with zlib's default strategy is what gd writes, and the
+    // smaller form for small and narrow images. The rows of a tall symbol of
+    // long rows shrink far more, and faster, as differences to the row above
+    // ("Up", all zero in the bars) matched as runs: a run's distance costs no
+    // extra bits, a whole row's does. Below 512 bytes a row, Up's filter
+    // byte and the shorter matches lose that gain.
+    // Run matching uses no hash, but zlib still slides one as it goes: a
+    // smaller one saves a fifth of the time for a percent of the size.
+    const png_choice gd_choice{false, Z_DEFAULT_STRATEGY, 8}, rows_choice{true, Z_RLE, 6};
     const long long row_bytes = (static_cast<long long>(gdImageSX(image)) * bit_depth(colours) + 7) / 8;
-    if (row_bytes >= 512 && repeated >= 64) return write_png(image, colours, rows_choice);
-    if (pixels > (1 << 18)) return write_png(image, colours, gd_choice);
-    std::optional<std::string> rows = write_png(image, colours, rows_choice);
-    std::optional<std::string> plain = write_png(image, colours, gd_choice);
-    if (!rows || (plain && plain->size() <= rows->size())) return plain;
-    return rows;
+    const bool tall = row_bytes >= 512 && repeated_rows(image) >= 64;
+    return write_png(image, colours, tall ? rows_choice : gd_choice);
 }
 
 struct jpeg_failure {

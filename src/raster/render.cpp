@@ -41,9 +41,39 @@ long long first_module_position(int unit_scale, const render_settings& settings)
 namespace {
 // Each bar takes a palette entry of its own; once the 256 entries are all
 // taken, later bars (and the caption) share the last one, which is black.
+// The entries are taken in order, as gdImageColorAllocate takes them from
+// a new image, without its search for a freed one.
 int allocate_black(gdImagePtr image) {
-    const int colour = gdImageColorAllocate(image, 0, 0, 0);
-    return colour >= 0 ? colour : gdMaxColors - 1;
+    if (image->colorsTotal >= gdMaxColors) return gdMaxColors - 1;
+    const int colour = image->colorsTotal++;
+    image->red[colour] = image->green[colour] = image->blue[colour] = 0;
+    image->alpha[colour] = gdAlphaOpaque;
+    image->open[colour] = 0;
+    return colour;
+}
+
+// The glyphs of gd's bitmap fonts, pixel for pixel as gdImageString (up:
+// gdImageStringUp) sets them, straight into the palette image.
+void draw_text(gdImagePtr image, gdFontPtr font, int x, int y, const std::string& text, int colour, bool up) {
+    const int width = gdImageSX(image), height = gdImageSY(image);
+    for (unsigned char c : text) {
+        const int glyph = static_cast<int>(c) - font->offset;
+        if (glyph >= 0 && glyph < font->nchars) {
+            const char* bits = font->data + static_cast<std::ptrdiff_t>(glyph) * font->w * font->h;
+            for (int gy = 0; gy < font->h; ++gy)
+                for (int gx = 0; gx < font->w; ++gx) {
+                    if (!bits[gy * font->w + gx]) continue;
+                    // Up: glyph row gy goes to column x + gy, glyph column gx to row y - gx.
+                    const int px = up ? x + gy : x + gx, py = up ? y - gx : y + gy;
+                    if (px >= 0 && px < width && py >= 0 && py < height)
+                        image->pixels[py][px] = static_cast<unsigned char>(colour);
+                }
+        }
+        if (up)
+            y -= font->w;
+        else
+            x += font->w;
+    }
 }
 }  // namespace
 
@@ -115,17 +145,15 @@ image_ptr render_barcode(std::string_view modules, int unit_scale, const render_
     const caption_metrics* caption = caption_for(settings.caption_font);
     if (!caption) return image;
 
-    // gd takes a mutable string it never writes to.
-    std::string text = settings.caption_text;
-    auto* glyphs = reinterpret_cast<unsigned char*>(text.data());
+    const std::string& text = settings.caption_text;
     const int length = static_cast<int>(settings.orientation == 0 ? size.width : size.height);
     const int caption_width = static_cast<int>(text.size()) * caption->char_width;
     if (settings.orientation == 0)
-        gdImageString(image.get(), caption->font(), (length - caption_width) / 2, settings.bar_height + 2, glyphs,
-                      caption_colour);
+        draw_text(image.get(), caption->font(), (length - caption_width) / 2, settings.bar_height + 2, text,
+                  caption_colour, false);
     else
-        gdImageStringUp(image.get(), caption->font(), settings.bar_height + 2, length / 2 + caption_width / 2,
-                        glyphs, caption_colour);
+        draw_text(image.get(), caption->font(), settings.bar_height + 2, length / 2 + caption_width / 2, text,
+                  caption_colour, true);
     return image;
 }
 
