@@ -101,3 +101,6 @@ print(f"  barimg.cgi   {b[0]:9.0f} requests/s, {b[1]} errors")
 print(f"  trivial CGI  {t[0]:9.0f} requests/s, {t[1]} errors")
 print(f"  barimg.cgi / trivial: {b[0] / t[0]:.2f}  (goal >= 0.7, no errors)")
 PY
+
+echo
+bash bench/web.sh "$dir"

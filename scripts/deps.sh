@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-#   scripts/deps.sh build   compiler, CMake, gd
+#   scripts/deps.sh build   compiler, CMake, gd, libfcgi
 #   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, zint
 #                           as the yardstick of automatic Code 128, librsvg
 #                           and xmllint for the SVG form, and
-#                           lighttpd, curl, Chromium and Node.js for the web tests,
+#                           lighttpd, curl, nginx, spawn-fcgi, wrk, Chromium and Node.js for the web tests,
 #                           dpkg-dev, file and man-db for the package test
 #   scripts/deps.sh web     lighttpd, to serve the try-it page
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
-#   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, Google Benchmark
+#   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, nginx, spawn-fcgi, Google Benchmark
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libgd-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl chromium dpkg-dev file man-db)
+build=(cmake g++ make pkg-config libgd-dev libfcgi-dev)
+test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)
-bench=(hyperfine zint zxing-cpp-tools wrk lighttpd curl libbenchmark-dev python3)
+bench=(hyperfine zint zxing-cpp-tools wrk lighttpd nginx-light spawn-fcgi curl iproute2 libbenchmark-dev python3)
 
 wanted=("${build[@]}")
 for task in "$@"; do

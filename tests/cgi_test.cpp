@@ -134,7 +134,17 @@ TEST(cgi_entry, runs_the_query_string_as_barimg_would) {
     const program_run cgi = run_cgi({"QUERY_STRING=" + query, "GATEWAY_INTERFACE=CGI/1.1"});
     EXPECT_EQ(cgi.exit_status, 0);
     EXPECT_EQ(cgi.err, "");
-    EXPECT_EQ(cgi.out, run_barimg({query}).out);
+    // The image barimg draws for the query, after the headers of an image endpoint.
+    const cgi_answer answer = split_cgi_answer(cgi.out);
+    const cgi_answer barimg = split_cgi_answer(run_barimg({query}).out);
+    EXPECT_EQ(answer.body, barimg.body);
+    EXPECT_EQ(answer.headers.rfind("Content-type: image/png\nContent-Length: " + std::to_string(barimg.body.size()) +
+                                       "\nETag: \"",
+                                   0),
+              0u)
+        << answer.headers;
+    EXPECT_NE(answer.headers.find("\nCache-Control: public, max-age=31536000, immutable\n"), std::string::npos);
+    EXPECT_NE(answer.headers.find("\nX-Content-Type-Options: nosniff\n"), std::string::npos);
 }
 
 TEST(cgi_entry, answers_400_with_the_reason) {
@@ -192,11 +202,10 @@ TEST_P(cgi_pixel_cap, bounds_what_one_request_may_cost) {
     const program_run cgi = run_cgi(environment);
     if (c.refusal) {
         EXPECT_EQ(cgi.exit_status, 1);
-        EXPECT_EQ(cgi.out, std::string("Status: 400 Bad Request\nContent-type: text/plain; charset=us-ascii\n\n") +
-                               c.refusal + "\n");
+        EXPECT_EQ(cgi.out, cgi_refusal(c.refusal));
     } else {
         EXPECT_EQ(cgi.exit_status, 0);
-        EXPECT_EQ(cgi.out.rfind("Content-type: image/png\n\n", 0), 0u);
+        EXPECT_EQ(cgi.out.rfind("Content-type: image/png\nContent-Length: ", 0), 0u);
     }
 }
 

@@ -12,7 +12,8 @@ deb=$(ls "$work"/barimg_*.deb)
 dpkg-deb -c "$deb" | awk '{print $NF}' | sort > "$work/contents"
 for path in ./usr/bin/barimg ./usr/lib/cgi-bin/barimg.cgi ./usr/share/man/man1/barimg.1.gz \
             ./usr/share/barimg/www/index.html ./usr/share/barimg/lighttpd.conf \
-            ./usr/share/barimg/barimg-cgi.conf; do
+            ./usr/share/barimg/barimg-cgi.conf ./usr/share/barimg/barimg-fastcgi.conf \
+            ./usr/share/barimg/lighttpd-fastcgi.conf ./usr/share/barimg/nginx.conf; do
   grep -qx "$path" "$work/contents" || fail "missing $path"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = barimg ] || fail "wrong package name"

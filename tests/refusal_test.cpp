@@ -57,8 +57,7 @@ TEST_P(refused_data, exits_1_writes_nothing_and_says_why_on_the_web) {
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> environment = {"QUERY_STRING=" + std::string(c.option) + "&" + c.query_data + "&-PNG"};
     const program_run cgi = run_program(BARIMG_CGI_PROGRAM, {}, &environment);
-    EXPECT_EQ(cgi.out, std::string("Status: 400 Bad Request\nContent-type: text/plain; charset=us-ascii\n\n") +
-                           c.reason + "\n");
+    EXPECT_EQ(cgi.out, cgi_refusal(c.reason));
 }
 
 TEST_P(refused_data, nearest_valid_data_scans) {

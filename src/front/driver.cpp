@@ -224,47 +224,60 @@ bool write_all(std::FILE* stream, std::string_view bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
-run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std::FILE* standard_output,
-                      long long pixel_cap) {
+// The image of the arguments, encoded whole in memory; nothing is written.
+drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap,
+                        std::string* output_path) {
     run_state state;
     state.web_mode = cgi;
-    if (auto walk_rejected = walk(arguments, cgi, state)) return *walk_rejected;
+    const auto refused = [](std::string reason) {
+        drawn_image refusal;
+        refusal.result = rejected(std::move(reason));
+        return refusal;
+    };
+    if (auto walk_rejected = walk(arguments, cgi, state)) return refused(std::move(walk_rejected->reason));
 
     if (!state.format_given)
         if (const std::optional<output_format> named = format_of_file_name(state.output_path)) state.format = *named;
-    if (!state.chosen) return rejected("no symbology option given");
+    if (!state.chosen) return refused("no symbology option given");
     if (state.width_class < 1 || state.width_class > width_class_count)
-        return rejected("the width class (-W) must be 1 to " + std::to_string(width_class_count));
-    if (state.settings.unit_width <= 0) return rejected("the unit width (-D) must be positive");
-    if (state.settings.bar_height <= 0) return rejected("the bar height (-H) must be positive");
+        return refused("the width class (-W) must be 1 to " + std::to_string(width_class_count));
+    if (state.settings.unit_width <= 0) return refused("the unit width (-D) must be positive");
+    if (state.settings.bar_height <= 0) return refused("the bar height (-H) must be positive");
 
     encode_result encoded = state.chosen->encode(state.data, state.check, state.width_class);
-    if (!encoded.symbol) return rejected(std::move(encoded.refusal));
+    if (!encoded.symbol) return refused(std::move(encoded.refusal));
     state.settings.caption_text = std::move(encoded.symbol->caption);
     switch (check_image_size(encoded.symbol->modules.size(), encoded.symbol->unit_scale, state.settings, pixel_cap)) {
     case size_check::fits:
         break;
     case size_check::too_large:
-        return rejected("the image would be too large");
+        return refused("the image would be too large");
     case size_check::over_cap:
-        return rejected("the image would exceed the server's limit of " + std::to_string(pixel_cap) + " pixels");
+        return refused("the image would exceed the server's limit of " + std::to_string(pixel_cap) + " pixels");
     }
-    // The whole image is encoded before anything is written, so a rejected
-    // or failed run leaves no partial output behind.
     std::optional<std::string> bytes;
     if (state.format == output_format::svg) {
         bytes = render_svg(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
     } else {
         const image_ptr image = render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
-        if (!image) return rejected("the image would be too large");
+        if (!image) return refused("the image would be too large");
         bytes = encode_image(image.get(), state.format);
     }
-    if (!bytes) return rejected("the image could not be encoded");
-    std::string output = state.web_mode ? content_type_header(state.format) + *bytes : std::move(*bytes);
+    if (!bytes) return refused("the image could not be encoded");
+    if (output_path) *output_path = std::move(state.output_path);
+    return {{0, {}}, state.format, state.web_mode, std::move(*bytes)};
+}
 
-    const bool written = state.output_path.empty()
-                             ? write_all(standard_output, output) && std::fflush(standard_output) == 0
-                             : write_output_file(state.output_path, output);
+run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std::FILE* standard_output,
+                      long long pixel_cap) {
+    // The whole image is encoded before anything is written, so a rejected
+    // or failed run leaves no partial output behind.
+    std::string output_path;
+    drawn_image drawn = draw_tokens(arguments, cgi, pixel_cap, &output_path);
+    if (drawn.result.exit_status != 0) return drawn.result;
+    std::string output = drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
+    const bool written = output_path.empty() ? write_all(standard_output, output) && std::fflush(standard_output) == 0
+                                             : write_output_file(output_path, output);
     if (!written) return {1, "the image could not be written", true};
     return {0, {}};
 }
@@ -317,6 +330,12 @@ run_result print_text(std::string_view text, std::FILE* standard_output) {
 
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
     return run_tokens(arguments, false, standard_output, max_image_pixels);
+}
+
+drawn_image draw_query(std::string query, long long pixel_cap) {
+    decode_query(query);
+    const std::vector<std::string_view> tokens = split_query(query);
+    return draw_tokens(tokens, true, pixel_cap, nullptr);
 }
 
 run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "raster/output.hpp"
+
 namespace barimg {
 
 struct run_result {
@@ -24,6 +26,17 @@ run_result run_arguments(std::span<const std::string_view> arguments, std::FILE*
 // mode, where "-O" and its value change nothing. Images of more than
 // `pixel_cap` pixels are refused.
 run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap);
+
+// An image encoded in memory, not yet written anywhere.
+struct drawn_image {
+    run_result result;                          // exit status 0, or why the arguments were rejected
+    output_format format = output_format::jpeg;
+    bool web_mode = false;
+    std::string bytes;                          // the image alone, without a header
+};
+
+// What run_query draws, without writing it: the web entries answer with it.
+drawn_image draw_query(std::string query, long long pixel_cap);
 
 // The text of --help and -h, and of --version ("barimg X.Y.Z").
 std::string_view usage_text();

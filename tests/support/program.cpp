@@ -141,4 +141,16 @@ bool wait_for_port(int port, int milliseconds) {
 
 program_run run_barimg(const std::vector<std::string>& arguments) { return run_program(BARIMG_PROGRAM, arguments); }
 
+cgi_answer split_cgi_answer(const std::string& out) {
+    const std::size_t end = out.find("\n\n");
+    if (end == std::string::npos) return {out, {}};
+    return {out.substr(0, end + 1), out.substr(end + 2)};
+}
+
+std::string cgi_refusal(const std::string& reason) {
+    const std::string body = reason + "\n";
+    return "Status: 400 Bad Request\nContent-type: text/plain; charset=us-ascii\nContent-Length: " +
+           std::to_string(body.size()) + "\nCache-Control: no-store\nX-Content-Type-Options: nosniff\n\n" + body;
+}
+
 }  // namespace barimg_test

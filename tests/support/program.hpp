@@ -35,6 +35,16 @@ int free_loopback_port();
 // Whether something accepts connections on the loopback port within the time.
 bool wait_for_port(int port, int milliseconds);
 
+// A CGI answer's header lines (each ending in "\n") and its body.
+struct cgi_answer {
+    std::string headers;
+    std::string body;
+};
+cgi_answer split_cgi_answer(const std::string& out);
+
+// The exact answer barimg.cgi gives when it refuses a request with this reason.
+std::string cgi_refusal(const std::string& reason);
+
 // The barimg command line.
 program_run run_barimg(const std::vector<std::string>& arguments);
 

@@ -1,0 +1,267 @@
+// barimg.cgi as a FastCGI server: behind lighttpd's mod_fastcgi, and in
+// spawn-fcgi pools behind nginx with its cache, on free loopback ports and
+// stopped by PID. Every answer equals the CGI answer; nginx answers 304 for
+// a tag the client has; a pool killed under load loses no request.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/program.hpp"
+
+namespace {
+
+using namespace barimg_test;
+
+struct answer {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
+    std::string body;
+
+    std::string header(const std::string& name) const {
+        for (const auto& [n, v] : headers)
+            if (n == name) return v;
+        return {};
+    }
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Header lines up to the empty line, then the body; "\r\n" or "\n" line ends.
+answer parse(const std::string& text, bool http) {
+    answer a;
+    std::size_t at = 0;
+    bool first = http;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end + 1;
+        if (line.empty()) {
+            if (first) continue;
+            break;
+        }
+        if (first) {  // "HTTP/1.1 200 OK"
+            a.status = std::stoi(line.substr(line.find(' ') + 1));
+            first = false;
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        const std::string name = lower(line.substr(0, colon));
+        const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+        if (name == "status")
+            a.status = std::stoi(value);
+        else
+            a.headers.emplace_back(name, value);
+    }
+    if (!http) a.body = at <= text.size() ? text.substr(at) : "";
+    return a;
+}
+
+struct request_case {
+    const char* name;
+    const char* method;
+    std::string query;
+};
+
+const request_case request_cases[] = {
+    {"ean13_png", "GET", "-JAN&4901234567894&-PNG"},
+    {"code128_jpeg_with_caption", "GET", "-C128BC&Web+page&-C&2"},
+    {"svg", "GET", "-JAN&4901234567894&-SVG&-C&2"},
+    {"gs1", "GET", "-GS1&(01)09501101530003(17)250101&-PNG&-D&2"},
+    {"refused_data", "GET", "-JAN&123&-PNG"},
+    {"over_the_pixel_cap", "GET", "-JAN&4901234567894&-D&200&-H&300&-PNG"},
+    {"head", "HEAD", "-JAN&4901234567894&-PNG"},
+    {"no_query", "GET", ""},
+    {"post", "POST", "-JAN&4901234567894&-PNG"},
+};
+
+answer cgi_answer(const request_case& c) {
+    const std::vector<std::string> environment = {"QUERY_STRING=" + c.query, std::string("REQUEST_METHOD=") + c.method,
+                                                  "GATEWAY_INTERFACE=CGI/1.1"};
+    return parse(run_program(BARIMG_CGI_PROGRAM, {}, &environment).out, false);
+}
+
+answer fetch(int port, const request_case& c, const std::vector<std::string>& extra = {}) {
+    scratch_dir dir;
+    std::vector<std::string> arguments = {"-s", "-g", "-D", dir.path("headers"), "-o", dir.path("body")};
+    if (std::string(c.method) == "HEAD") arguments.push_back("-I");
+    if (std::string(c.method) == "POST") arguments.insert(arguments.end(), {"-X", "POST", "-d", ""});
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.push_back("http://127.0.0.1:" + std::to_string(port) + "/cgi-bin/barimg.cgi" +
+                        (c.query.empty() ? "" : "?" + c.query));
+    run_program("curl", arguments);
+    answer a = parse(read_file(dir.path("headers")), true);
+    // curl -I writes the headers where the body would go.
+    a.body = file_exists(dir.path("body")) && std::string(c.method) != "HEAD" ? read_file(dir.path("body")) : "";
+    return a;
+}
+
+// The headers barimg.cgi sets, as the client must see them.
+void expect_same_answer(const answer& over_http, const answer& cgi) {
+    EXPECT_EQ(over_http.status, cgi.status);
+    for (const char* name : {"content-type", "content-length", "etag", "cache-control", "x-content-type-options",
+                             "allow"})
+        EXPECT_EQ(over_http.header(name), cgi.header(name)) << name;
+    EXPECT_EQ(over_http.body, cgi.body);
+}
+
+// spawn-fcgi's pool: its processes' PIDs from the PID file, stopped on destruction.
+class fastcgi_pool {
+public:
+    fastcgi_pool(int port, int processes) : port_(port) {
+        const std::string pid_file = dir_.path("pool.pid");
+        run_program("spawn-fcgi", {"-a", "127.0.0.1", "-p", std::to_string(port), "-F", std::to_string(processes), "-P",
+                                   pid_file, "--", BARIMG_CGI_PROGRAM});
+        const std::string pids = file_exists(pid_file) ? read_file(pid_file) : "";
+        for (std::size_t at = 0; at < pids.size();) {
+            const std::size_t end = pids.find('\n', at);
+            pids_.push_back(std::stoi(pids.substr(at, end - at)));
+            at = end == std::string::npos ? pids.size() : end + 1;
+        }
+    }
+    ~fastcgi_pool() { stop(); }
+    void stop() {
+        for (int pid : pids_) kill(pid, SIGTERM);
+        pids_.clear();
+    }
+    bool up() const { return !pids_.empty() && wait_for_port(port_, 5000); }
+    const std::vector<int>& pids() const { return pids_; }
+
+private:
+    scratch_dir dir_;
+    int port_;
+    std::vector<int> pids_;
+};
+
+std::string replaced(std::string text, const std::string& name, const std::string& value) {
+    for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+    return text;
+}
+
+class nginx_pools : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        state_ = std::make_unique<scratch_dir>();
+        pool_ports_ = {free_loopback_port(), free_loopback_port()};
+        for (int port : pool_ports_) pools_.push_back(std::make_unique<fastcgi_pool>(port, 2));
+        port_ = free_loopback_port();
+        std::string servers;
+        for (int port : pool_ports_) servers += "server 127.0.0.1:" + std::to_string(port) + " max_fails=0;\n    ";
+        std::string conf = read_file(std::string(BARIMG_SOURCE_DIR) + "/web/nginx.conf");
+        conf = replaced(conf, "@STATE@", state_->path(""));
+        conf = replaced(conf, "@POOLS@", servers);
+        conf = replaced(conf, "@PORT@", std::to_string(port_));
+        conf = replaced(conf, "@WEB_ROOT@", std::string(BARIMG_SOURCE_DIR) + "/web/www");
+        // nginx started by root hands its work to "nobody", who may not write the scratch directory.
+        if (geteuid() == 0) conf = "user root;\n" + conf;
+        write_file(state_->path("nginx.conf"), conf);
+        nginx_ = std::make_unique<background_process>(
+            file_exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx",
+            std::vector<std::string>{"-c", state_->path("nginx.conf"), "-p", state_->path("")},
+            std::vector<std::string>{});
+        up_ = wait_for_port(port_, 5000) && pools_[0]->up() && pools_[1]->up();
+    }
+    static void TearDownTestSuite() {
+        nginx_.reset();
+        pools_.clear();
+        state_.reset();
+    }
+    void SetUp() override { ASSERT_TRUE(up_) << "nginx or the FastCGI pools did not start"; }
+
+    static int port_;
+    static bool up_;
+    static std::vector<int> pool_ports_;
+    static std::vector<std::unique_ptr<fastcgi_pool>> pools_;
+    static std::unique_ptr<scratch_dir> state_;
+    static std::unique_ptr<background_process> nginx_;
+};
+
+int nginx_pools::port_ = 0;
+bool nginx_pools::up_ = false;
+std::vector<int> nginx_pools::pool_ports_;
+std::vector<std::unique_ptr<fastcgi_pool>> nginx_pools::pools_;
+std::unique_ptr<scratch_dir> nginx_pools::state_;
+std::unique_ptr<background_process> nginx_pools::nginx_;
+
+TEST_F(nginx_pools, answer_as_the_cgi_program_does_twice_over) {
+    // The second round comes from nginx's cache where it may be cached.
+    for (int round = 0; round < 2; ++round)
+        for (const request_case& c : request_cases) {
+            SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            expect_same_answer(fetch(port_, c), cgi_answer(c));
+        }
+}
+
+TEST_F(nginx_pools, answer_304_to_a_tag_the_client_has) {
+    const request_case c = {"conditional", "GET", "-JAN&4901234567894&-PNG&-C&3"};
+    const answer first = fetch(port_, c);
+    ASSERT_EQ(first.status, 200);
+    const std::string tag = first.header("etag");
+    ASSERT_FALSE(tag.empty());
+    const answer again = fetch(port_, c, {"-H", "If-None-Match: " + tag});
+    EXPECT_EQ(again.status, 304);
+    EXPECT_EQ(again.header("etag"), tag);
+    EXPECT_EQ(again.body, "");
+    EXPECT_EQ(fetch(port_, c, {"-H", "If-None-Match: \"0-other\""}).status, 200);
+}
+
+TEST_F(nginx_pools, lose_no_request_when_a_pool_dies_under_load) {
+    // Every request asks for another image, so that each reaches a pool.
+    scratch_dir dir;
+    write_file(dir.path("unique.lua"),
+               "local n = 0\n"
+               "request = function()\n"
+               "  n = n + 1\n"
+               "  return wrk.format('GET', '/cgi-bin/barimg.cgi?-C128&kill-test-' .. n .. '&-PNG&-H&' .. (n % 50 + 1))\n"
+               "end\n");
+    program_run load;
+    std::thread client([&] {
+        load = run_program("wrk", {"-t", "2", "-c", "8", "-d", "4s", "-s", dir.path("unique.lua"),
+                                   "http://127.0.0.1:" + std::to_string(port_) + "/"});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    pools_[0]->stop();
+    client.join();
+    EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
+    EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
+    EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
+}
+
+TEST(lighttpd_fastcgi, answers_as_the_cgi_program_does) {
+    scratch_dir dir;
+    const int port = free_loopback_port();
+    const std::string lighttpd = file_exists("/usr/sbin/lighttpd") ? "/usr/sbin/lighttpd" : "lighttpd";
+    background_process server(
+        lighttpd, {"-D", "-f", std::string(BARIMG_SOURCE_DIR) + "/web/lighttpd-fastcgi.conf"},
+        {std::string("BARIMG_WEB_ROOT=") + BARIMG_SOURCE_DIR + "/web/www", std::string("BARIMG_CGI=") + BARIMG_CGI_PROGRAM,
+         "BARIMG_PORT=" + std::to_string(port), "BARIMG_SOCKET=" + dir.path("barimg.socket")});
+    ASSERT_TRUE(wait_for_port(port, 5000));
+    for (int round = 0; round < 2; ++round)
+        for (const request_case& c : request_cases) {
+            SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            expect_same_answer(fetch(port, c), cgi_answer(c));
+        }
+}
+
+TEST(lighttpd_fastcgi, readme_quotes_the_tested_configurations) {
+    const std::string readme = read_file(std::string(BARIMG_SOURCE_DIR) + "/README.md");
+    for (const char* file : {"/web/barimg-fastcgi.conf", "/web/nginx.conf"}) {
+        const std::string text = read_file(std::string(BARIMG_SOURCE_DIR) + file);
+        EXPECT_NE(readme.find("```\n" + text + "```"), std::string::npos) << file;
+    }
+}
+
+}  // namespace
