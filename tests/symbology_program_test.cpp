@@ -48,7 +48,7 @@ TEST(length_limits, accept_31_characters_at_every_width_class) {
         const char* option;
         std::string data;
     } longest[] = {
-        {"-NW7", "a" + std::string(29, '/') + "d"}, {"-C39", std::string(31, 'W')},
+        {"-NW7", std::string("a").append(29, '/').append("d")}, {"-C39", std::string(31, 'W')},
         {"-C39C", std::string(30, 'W')},             {"-I25", std::string(31, '8')},
         {"-ITF", std::string(31, '8')},              {"-ITFC", std::string(30, '8')},
         {"-C128A", std::string(31, 'Q')},            {"-C128AC", std::string(30, 'Q')},
@@ -68,7 +68,7 @@ TEST(length_limits, reject_32_characters_and_empty_data) {
         const char* option;
         std::string data;
     } too_long[] = {
-        {"-NW7", "a" + std::string(30, '1') + "b"}, {"-C39", std::string(32, 'W')},
+        {"-NW7", std::string("a").append(30, '1').append("b")}, {"-C39", std::string(32, 'W')},
         {"-C39C", std::string(31, 'W')},             {"-I25", std::string(32, '8')},
         {"-ITF", std::string(32, '8')},              {"-ITFC", std::string(31, '8')},
         {"-C128A", std::string(32, 'Q')},            {"-C128BC", std::string(31, 'q')},
@@ -87,45 +87,58 @@ TEST(length_limits, reject_32_characters_and_empty_data) {
     EXPECT_EQ(run_barimg({"-ITFC", "", "-PNG"}).exit_status, 0);
 }
 
-TEST(refused_data, exits_1_with_no_output) {
-    const args cases[] = {
-        {"-NW7", "a1e"},
-        {"-NW7", "a 1b"},
-        {"-I25", "12a4"},
-        {"-I25", "s123e"},
-        {"-ITF", "1234 "},
-        {"-ITFC", "12x"},
-        {"-C128C", "123"},
-        {"-C128C", "12ab"},
-        {"-C128C", "98:0"},  // only an appended check pair may begin with ':'
-        {"-C128CC", "123"},
-        {"-C128A", "tab\there"},
-        {"-C128B", "caf\xc3\xa9"},
-        {"-C128BC", "\x01"},
-        {"-C39", "a#b*c"},  // outside the table: would be drawn as start/stop
-        {"-C39", "caf\xc3\xa9"},
-    };
-    for (const auto& arguments : cases) {
-        const program_run run = run_barimg(arguments);
-        EXPECT_EQ(run.exit_status, 1) << arguments[0] << " " << arguments[1];
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "");
-    }
+struct data_case {
+    const char* name;
+    args arguments;
+};
+
+const data_case refused_cases[] = {
+    {"nw7_letter_e", {"-NW7", "a1e"}},
+    {"nw7_space", {"-NW7", "a 1b"}},
+    {"i25_letter", {"-I25", "12a4"}},
+    {"i25_start_stop_letters", {"-I25", "s123e"}},
+    {"itf_space", {"-ITF", "1234 "}},
+    {"itf_check_letter", {"-ITFC", "12x"}},
+    {"c128c_odd", {"-C128C", "123"}},
+    {"c128c_letters", {"-C128C", "12ab"}},
+    {"c128c_colon_pair", {"-C128C", "98:0"}},  // only an appended check pair may begin with ':'
+    {"c128cc_odd", {"-C128CC", "123"}},
+    {"c128a_tab", {"-C128A", "tab\there"}},
+    {"c128b_utf8", {"-C128B", "caf\xc3\xa9"}},
+    {"c128bc_control", {"-C128BC", "\x01"}},
+    {"c39_outside_table", {"-C39", "a#b*c"}},  // would be drawn as start/stop characters
+    {"c39_utf8", {"-C39", "caf\xc3\xa9"}},
+};
+
+class refused_data : public testing::TestWithParam<data_case> {};
+
+TEST_P(refused_data, exits_1_with_no_output) {
+    const program_run run = run_barimg(GetParam().arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
 }
 
-TEST(accepted_data, includes_the_quirks_the_encoders_define) {
-    const args cases[] = {
-        {"-NW7", "1234"},             // no start or stop letters
-        {"-C128A", "lower"},          // control characters of set A
-        {"-C128B", "DEL\x7f"},
-        {"-C128CC", "98", "-C", "2"},  // the caption shows the ':0' check pair
-        {"-C128BC", "A?", "-C", "1"},  // the caption shows the raw byte 128
-    };
-    for (const auto& arguments : cases) {
-        args with_png = arguments;
-        with_png.push_back("-PNG");
-        EXPECT_EQ(run_barimg(with_png).exit_status, 0) << arguments[0] << " " << arguments[1];
-    }
+INSTANTIATE_TEST_SUITE_P(cases, refused_data, testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const data_case accepted_cases[] = {
+    {"nw7_without_start_stop", {"-NW7", "1234"}},
+    {"c128a_lower_case_controls", {"-C128A", "lower"}},  // control characters of set A
+    {"c128b_del", {"-C128B", "DEL\x7f"}},
+    {"c128cc_check_100_caption", {"-C128CC", "98", "-C", "2"}},  // the caption shows the ':0' check pair
+    {"c128bc_check_byte_128_caption", {"-C128BC", "A?", "-C", "1"}},  // the caption shows the raw byte 128
+};
+
+class accepted_data : public testing::TestWithParam<data_case> {};
+
+TEST_P(accepted_data, includes_the_quirks_the_encoders_define) {
+    args with_png = GetParam().arguments;
+    with_png.push_back("-PNG");
+    EXPECT_EQ(run_barimg(with_png).exit_status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(cases, accepted_data, testing::ValuesIn(accepted_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
