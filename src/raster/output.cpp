@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct png_job {
     png_sink* sink;
     png_color* palette;     // `colours` entries
     png_byte* packed_row;   // a row's width, for the one-bit form
+    const png_byte* idat;   // the image data already compressed, if not null
+    std::size_t idat_size;
 };
 
 bool write_png_rows(const png_job& job) {
@@ -75,6 +78,13 @@ bool write_png_rows(const png_job& job) {
     png_set_compression_strategy(png, job.choice.strategy);
     png_set_compression_mem_level(png, job.choice.mem_level);
     png_write_info(png, info);
+    if (job.idat) {
+        // The chunks are written as libpng would, IHDR to IEND, around the data made below.
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.idat, job.idat_size);
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+        png_destroy_write_struct(&png, &info);
+        return true;
+    }
     if (depth < 8) png_set_packing(png);
     for (int y = 0; y < height; ++y) {
         png_bytep row = image->pixels[y];
@@ -93,7 +103,8 @@ bool write_png_rows(const png_job& job) {
 
 // One palette PNG of the image with gd's palette, bit depth and chunks
 // (IHDR, PLTE, pHYs, IDAT, IEND); `colours` palette entries are written.
-std::optional<std::string> write_png(gdImagePtr image, int colours, png_choice choice) {
+std::optional<std::string> write_png(gdImagePtr image, int colours, png_choice choice,
+                                     const std::string* idat = nullptr) {
     std::vector<png_color> palette(static_cast<std::size_t>(colours));
     for (int i = 0; i < colours; ++i)
         palette[static_cast<std::size_t>(i)] = {static_cast<png_byte>(image->red[i]),
@@ -101,8 +112,15 @@ std::optional<std::string> write_png(gdImagePtr image, int colours, png_choice c
                                                 static_cast<png_byte>(image->blue[i])};
     std::vector<png_byte> packed_row(colours == 2 ? static_cast<std::size_t>(gdImageSX(image)) : 0);
     png_sink sink;
-    if (!write_png_rows({image, colours, choice, &sink, palette.data(), colours == 2 ? packed_row.data() : nullptr}))
-        return std::nullopt;
+    const png_job job{image,
+                      colours,
+                      choice,
+                      &sink,
+                      palette.data(),
+                      colours == 2 ? packed_row.data() : nullptr,
+                      idat ? reinterpret_cast<const png_byte*>(idat->data()) : nullptr,
+                      idat ? idat->size() : 0};
+    if (!write_png_rows(job)) return std::nullopt;
     return std::optional<std::string>(std::move(sink.bytes));
 }
 
@@ -111,6 +129,110 @@ int repeated_rows(gdImagePtr image) {
     int repeated = 0;
     for (int y = 1; y < gdImageSY(image); ++y) repeated += same_row(image, y, y - 1);
     return repeated;
+}
+
+// The zlib stream of the image data of a tall symbol: each row unfiltered
+// unless it repeats the row above, when it is filtered "Up" and all zero.
+// A long run of such rows is compressed once, K rows at a time between two
+// full flushes (which end every back reference), and that piece is then
+// repeated as often as the run needs: a decoder reads each copy as it reads
+// the first, and the check value is put together with adler32_combine.
+class repeated_rows_stream {
+public:
+    explicit repeated_rows_stream(int mem_level) {
+        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, mem_level, Z_RLE) == Z_OK;
+        out_ = "\x78\x9c";  // a 32K window, default level: what a zlib stream begins with
+    }
+    ~repeated_rows_stream() { deflateEnd(&z_); }
+    repeated_rows_stream(const repeated_rows_stream&) = delete;
+    repeated_rows_stream& operator=(const repeated_rows_stream&) = delete;
+
+    void add(const std::vector<Bytef>& data, long long times = 1) {
+        if (times <= 0) return;
+        const uLong data_adler = adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
+        for (long long i = 0; i < times; ++i) {
+            compress(data.data(), data.size(), Z_NO_FLUSH);
+            adler_ = adler32_combine(adler_, data_adler, static_cast<z_off_t>(data.size()));
+        }
+    }
+
+    void add_run(const std::vector<Bytef>& row, long long rows) {
+        const long long per_piece = std::max<long long>(1, std::min<long long>(rows, 65536 / static_cast<long long>(row.size())));
+        if (rows < 2 * per_piece) return add(row, rows);
+        compress(nullptr, 0, Z_FULL_FLUSH);
+        const std::size_t start = out_.size();
+        const uLong row_adler = adler32(adler32(0, nullptr, 0), row.data(), static_cast<uInt>(row.size()));
+        uLong piece_adler = row_adler;
+        for (long long i = 0; i < per_piece; ++i) compress(row.data(), row.size(), Z_NO_FLUSH);
+        for (long long i = 1; i < per_piece; ++i)
+            piece_adler = adler32_combine(piece_adler, row_adler, static_cast<z_off_t>(row.size()));
+        compress(nullptr, 0, Z_FULL_FLUSH);
+        const std::string piece = out_.substr(start);
+        const auto piece_length = static_cast<z_off_t>(per_piece * static_cast<long long>(row.size()));
+        const long long pieces = rows / per_piece;
+        adler_ = adler32_combine(adler_, piece_adler, piece_length);
+        out_.reserve(out_.size() + piece.size() * static_cast<std::size_t>(pieces - 1));
+        for (long long i = 1; i < pieces; ++i) {
+            out_ += piece;
+            adler_ = adler32_combine(adler_, piece_adler, piece_length);
+        }
+        add(row, rows - pieces * per_piece);
+    }
+
+    std::optional<std::string> finish() {
+        compress(nullptr, 0, Z_FINISH);
+        if (!ok_) return std::nullopt;
+        for (int shift = 24; shift >= 0; shift -= 8) out_ += static_cast<char>((adler_ >> shift) & 0xff);
+        return std::move(out_);
+    }
+
+private:
+    void compress(const Bytef* data, std::size_t size, int flush) {
+        if (!ok_) return;
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = static_cast<uInt>(size);
+        Bytef buffer[16384];
+        int status = Z_OK;
+        do {
+            z_.next_out = buffer;
+            z_.avail_out = sizeof buffer;
+            status = deflate(&z_, flush);
+            if (status == Z_STREAM_ERROR) {
+                ok_ = false;
+                return;
+            }
+            out_.append(reinterpret_cast<const char*>(buffer), sizeof buffer - z_.avail_out);
+        } while (z_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+
+    z_stream z_{};
+    bool ok_ = false;
+    std::string out_;
+    uLong adler_ = adler32(0, nullptr, 0);
+};
+
+std::optional<std::string> tall_image_data(gdImagePtr image, int colours, int mem_level) {
+    const int width = gdImageSX(image), height = gdImageSY(image), depth = bit_depth(colours);
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(depth) + 7) / 8;
+    std::vector<Bytef> row(row_bytes + 1), up(row_bytes + 1, 0);
+    up[0] = 2;  // the Up filter: every byte the one above it
+    repeated_rows_stream stream(mem_level);
+    for (int y = 0; y < height;) {
+        std::fill(row.begin(), row.end(), 0);
+        const unsigned char* pixels = image->pixels[y];
+        for (int x = 0; x < width; ++x) {
+            // The one-bit form: any index but the background's is black.
+            const int value = colours == 2 ? pixels[x] != 0 : pixels[x];
+            const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(depth);
+            row[1 + bit / 8] = static_cast<Bytef>(row[1 + bit / 8] | (value << (8 - depth - static_cast<int>(bit % 8))));
+        }
+        stream.add(row);
+        int alike = 0;
+        while (y + 1 + alike < height && same_row(image, y + 1 + alike, y)) ++alike;
+        if (alike > 0) stream.add_run(up, alike);
+        y += 1 + alike;
+    }
+    return stream.finish();
 }
 
 std::optional<std::string> encode_png(gdImagePtr image, int colours) {
@@ -125,7 +247,10 @@ std::optional<std::string> encode_png(gdImagePtr image, int colours) {
     const png_choice gd_choice{false, Z_DEFAULT_STRATEGY, 8}, rows_choice{true, Z_RLE, 6};
     const long long row_bytes = (static_cast<long long>(gdImageSX(image)) * bit_depth(colours) + 7) / 8;
     const bool tall = row_bytes >= 512 && repeated_rows(image) >= 64;
-    return write_png(image, colours, tall ? rows_choice : gd_choice);
+    if (!tall) return write_png(image, colours, gd_choice);
+    const std::optional<std::string> data = tall_image_data(image, colours, rows_choice.mem_level);
+    if (!data) return std::nullopt;
+    return write_png(image, colours, rows_choice, &*data);
 }
 
 struct jpeg_failure {
