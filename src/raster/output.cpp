@@ -272,6 +272,9 @@ struct jpeg_job {
     unsigned comment_length;
     unsigned char** buffer;
     unsigned long* size;
+    const int* source_rows;  // the image row of each row written, if not all in order
+    int rows;                // rows written
+    bool restart_every_row;  // a restart marker after every row of MCUs
 };
 
 bool write_jpeg_rows(const jpeg_job& job) {
@@ -285,7 +288,7 @@ bool write_jpeg_rows(const jpeg_job& job) {
         return false;
     }
     gdImagePtr image = job.image;
-    const int width = gdImageSX(image), height = gdImageSY(image);
+    const int width = gdImageSX(image), height = job.rows;
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, job.buffer, job.size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
@@ -296,16 +299,20 @@ bool write_jpeg_rows(const jpeg_job& job) {
     cinfo.density_unit = 1;  // dots per inch
     cinfo.X_density = static_cast<UINT16>(gdImageResolutionX(image));
     cinfo.Y_density = static_cast<UINT16>(gdImageResolutionY(image));
+    if (job.restart_every_row) cinfo.restart_in_rows = 1;
     jpeg_start_compress(&cinfo, TRUE);
     jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(job.comment), job.comment_length);
+    int previous = -1;
     for (int y = 0; y < height; ++y) {
-        if (y == 0 || !same_row(image, y, y - 1))
+        const int source = job.source_rows ? job.source_rows[y] : y;
+        if (previous < 0 || (source != previous && !same_row(image, source, previous)))
             for (int x = 0; x < width; ++x) {
-                const int index = image->pixels[y][x];
+                const int index = image->pixels[source][x];
                 job.rgb[3 * x] = static_cast<JSAMPLE>(image->red[index]);
                 job.rgb[3 * x + 1] = static_cast<JSAMPLE>(image->green[index]);
                 job.rgb[3 * x + 2] = static_cast<JSAMPLE>(image->blue[index]);
             }
+        previous = source;
         JSAMPROW row = job.rgb;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
@@ -315,20 +322,94 @@ bool write_jpeg_rows(const jpeg_job& job) {
 }
 
 // A baseline JPEG at libjpeg's default quality with gd's JFIF density and
-// comment, fed RGB rows made from the palette once per distinct row.
-std::optional<std::string> encode_jpeg(gdImagePtr image) {
+// comment, fed RGB rows made from the palette once per distinct row; of
+// the image rows given, in that order, when there are any.
+std::optional<std::string> write_jpeg(gdImagePtr image, const std::vector<int>* source_rows) {
     std::vector<JSAMPLE> rgb(static_cast<std::size_t>(gdImageSX(image)) * 3);
     // gd's comment, naming the libjpeg version as gd does.
     static const std::string comment =
         "CREATOR: gd-jpeg v1.0 (using IJG JPEG v" + std::to_string(JPEG_LIB_VERSION) + "), default quality\n";
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const bool written = write_jpeg_rows(
-        {image, rgb.data(), comment.data(), static_cast<unsigned>(comment.size()), &buffer, &size});
+    const bool written = write_jpeg_rows({image, rgb.data(), comment.data(), static_cast<unsigned>(comment.size()),
+                                          &buffer, &size, source_rows ? source_rows->data() : nullptr,
+                                          source_rows ? static_cast<int>(source_rows->size()) : gdImageSY(image),
+                                          source_rows != nullptr});
     std::optional<std::string> bytes;
     if (written) bytes.emplace(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return bytes;
+}
+
+// libjpeg's default sampling (2 x 2 for luminance) makes an MCU 16 rows high.
+constexpr int mcu_rows = 16;
+
+// The JPEG of an image whose rows of MCUs repeat: with a restart marker
+// after every row of MCUs, each row's entropy-coded data depends on its own
+// pixels alone, so only the distinct rows are compressed (from an image of
+// just those rows) and their data is repeated where the rows repeat, the
+// restart markers numbered anew. The coefficients, and so the decoded
+// pixels, are those of compressing every row. Nothing when it would not pay
+// or the compressed data is not as expected.
+std::optional<std::string> repeated_rows_jpeg(gdImagePtr image) {
+    const int height = gdImageSY(image);
+    const int rows_of_mcus = (height + mcu_rows - 1) / mcu_rows;
+    const auto row_in = [&](int mcu_row, int i) { return std::min(mcu_row * mcu_rows + i, height - 1); };
+    std::vector<int> kept_of(static_cast<std::size_t>(rows_of_mcus));
+    std::vector<int> source_rows;
+    int kept = 0;
+    for (int j = 0; j < rows_of_mcus; ++j) {
+        bool alike = j > 0;
+        for (int i = 0; alike && i < mcu_rows; ++i)
+            alike = row_in(j, i) == row_in(j - 1, i) || same_row(image, row_in(j, i), row_in(j - 1, i));
+        if (!alike) {
+            ++kept;
+            for (int i = 0; i < mcu_rows; ++i) source_rows.push_back(row_in(j, i));
+        }
+        kept_of[static_cast<std::size_t>(j)] = kept - 1;
+    }
+    if (kept * 2 > rows_of_mcus) return std::nullopt;
+    const std::optional<std::string> distinct = write_jpeg(image, &source_rows);
+    if (!distinct) return std::nullopt;
+    const std::string& d = *distinct;
+
+    // The headers up to the end of the start of scan, then the entropy-coded
+    // rows between restart markers, then the end of image.
+    const std::size_t sos = d.find("\xff\xda");
+    const std::size_t sof = d.find("\xff\xc0");
+    if (sos == std::string::npos || sof == std::string::npos || sof > sos || d.size() < sos + 4) return std::nullopt;
+    const std::size_t scan = sos + 2 + (static_cast<unsigned char>(d[sos + 2]) << 8 | static_cast<unsigned char>(d[sos + 3]));
+    if (d.size() < scan + 2 || d.compare(d.size() - 2, 2, "\xff\xd9") != 0) return std::nullopt;
+    std::vector<std::string_view> segments;
+    std::size_t start = scan;
+    for (std::size_t i = scan; i + 1 < d.size() - 2; ++i)
+        if (d[i] == '\xff' && (static_cast<unsigned char>(d[i + 1]) & 0xf8) == 0xd0) {
+            segments.emplace_back(d.data() + start, i - start);
+            start = i + 2;
+            ++i;
+        }
+    segments.emplace_back(d.data() + start, d.size() - 2 - start);
+    if (static_cast<int>(segments.size()) != kept) return std::nullopt;
+
+    std::string out = d.substr(0, scan);
+    out[sof + 5] = static_cast<char>(height >> 8);
+    out[sof + 6] = static_cast<char>(height & 0xff);
+    for (int j = 0; j < rows_of_mcus; ++j) {
+        out += segments[static_cast<std::size_t>(kept_of[static_cast<std::size_t>(j)])];
+        if (j + 1 < rows_of_mcus) {
+            out += '\xff';
+            out += static_cast<char>(0xd0 + j % 8);
+        }
+    }
+    out += "\xff\xd9";
+    return out;
+}
+
+// A baseline JPEG at libjpeg's default quality with gd's JFIF density and
+// comment; an image of many alike rows of MCUs as above.
+std::optional<std::string> encode_jpeg(gdImagePtr image) {
+    if (std::optional<std::string> repeated = repeated_rows_jpeg(image)) return repeated;
+    return write_jpeg(image, nullptr);
 }
 
 }  // namespace
