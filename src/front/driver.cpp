@@ -278,7 +278,7 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
     std::string output = drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
     const bool written = output_path.empty() ? write_all(standard_output, output) && std::fflush(standard_output) == 0
                                              : write_output_file(output_path, output);
-    if (!written) return {1, "the image could not be written", true};
+    if (!written) return rejected("the image could not be written");
     return {0, {}};
 }
 
@@ -323,7 +323,7 @@ std::string version_text() { return "barimg " BARIMG_VERSION "\n"; }
 namespace {
 run_result print_text(std::string_view text, std::FILE* standard_output) {
     if (!write_all(standard_output, text) || std::fflush(standard_output) != 0)
-        return {1, "the text could not be written", true};
+        return rejected("the text could not be written");
     return {0, {}};
 }
 }  // namespace

@@ -12,9 +12,8 @@
 namespace barimg {
 
 struct run_result {
-    int exit_status = 1;           // 0 when an image was written
-    std::string reason;            // why a run was rejected; empty on success
-    bool delivery_failed = false;  // the image was whole but could not be written out
+    int exit_status = 1;  // 0 when an image was written
+    std::string reason;   // why a run was rejected; empty on success
 };
 
 // Walks `arguments` as the command line (the program name excluded). The

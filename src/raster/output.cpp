@@ -33,12 +33,6 @@ bool same_row(gdImagePtr image, int a, int b) {
     return std::memcmp(image->pixels[a], image->pixels[b], static_cast<std::size_t>(gdImageSX(image))) == 0;
 }
 
-struct png_choice {
-    bool up_filter;  // rows as differences to the row above ("Up"), else unfiltered
-    int strategy;    // zlib's
-    int mem_level;   // zlib's: its hash table has 2^(mem_level + 7) entries
-};
-
 // The bits per pixel of a palette of this many entries, as gd chooses them.
 int bit_depth(int colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8; }
 
@@ -47,7 +41,6 @@ int bit_depth(int colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colour
 struct png_job {
     gdImagePtr image;
     int colours;
-    png_choice choice;
     png_sink* sink;
     png_color* palette;     // `colours` entries
     png_byte* packed_row;   // a row's width, for the one-bit form
@@ -74,9 +67,8 @@ bool write_png_rows(const png_job& job) {
     png_set_PLTE(png, info, job.palette, job.colours);
     png_set_pHYs(png, info, static_cast<png_uint_32>(pixels_per_metre(gdImageResolutionX(image))),
                  static_cast<png_uint_32>(pixels_per_metre(gdImageResolutionY(image))), PNG_RESOLUTION_METER);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, job.choice.up_filter ? PNG_FILTER_UP : PNG_FILTER_NONE);
-    png_set_compression_strategy(png, job.choice.strategy);
-    png_set_compression_mem_level(png, job.choice.mem_level);
+    // gd's settings: rows unfiltered, zlib's default level and strategy.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     if (job.idat) {
         // The chunks are written as libpng would, IHDR to IEND, around the data made below.
@@ -103,8 +95,7 @@ bool write_png_rows(const png_job& job) {
 
 // One palette PNG of the image with gd's palette, bit depth and chunks
 // (IHDR, PLTE, pHYs, IDAT, IEND); `colours` palette entries are written.
-std::optional<std::string> write_png(gdImagePtr image, int colours, png_choice choice,
-                                     const std::string* idat = nullptr) {
+std::optional<std::string> write_png(gdImagePtr image, int colours, const std::string* idat = nullptr) {
     std::vector<png_color> palette(static_cast<std::size_t>(colours));
     for (int i = 0; i < colours; ++i)
         palette[static_cast<std::size_t>(i)] = {static_cast<png_byte>(image->red[i]),
@@ -114,7 +105,6 @@ std::optional<std::string> write_png(gdImagePtr image, int colours, png_choice c
     png_sink sink;
     const png_job job{image,
                       colours,
-                      choice,
                       &sink,
                       palette.data(),
                       colours == 2 ? packed_row.data() : nullptr,
@@ -139,8 +129,10 @@ int repeated_rows(gdImagePtr image) {
 // the first, and the check value is put together with adler32_combine.
 class repeated_rows_stream {
 public:
-    explicit repeated_rows_stream(int mem_level) {
-        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, mem_level, Z_RLE) == Z_OK;
+    // Run matching uses no hash, but zlib still slides one as it goes: a
+    // smaller one (memLevel 6) saves a fifth of the time for a percent of the size.
+    repeated_rows_stream() {
+        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 6, Z_RLE) == Z_OK;
         out_ = "\x78\x9c";  // a 32K window, default level: what a zlib stream begins with
     }
     ~repeated_rows_stream() { deflateEnd(&z_); }
@@ -211,12 +203,12 @@ private:
     uLong adler_ = adler32(0, nullptr, 0);
 };
 
-std::optional<std::string> tall_image_data(gdImagePtr image, int colours, int mem_level) {
+std::optional<std::string> tall_image_data(gdImagePtr image, int colours) {
     const int width = gdImageSX(image), height = gdImageSY(image), depth = bit_depth(colours);
     const std::size_t row_bytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(depth) + 7) / 8;
     std::vector<Bytef> row(row_bytes + 1), up(row_bytes + 1, 0);
     up[0] = 2;  // the Up filter: every byte the one above it
-    repeated_rows_stream stream(mem_level);
+    repeated_rows_stream stream;
     for (int y = 0; y < height;) {
         std::fill(row.begin(), row.end(), 0);
         const unsigned char* pixels = image->pixels[y];
@@ -242,15 +234,12 @@ std::optional<std::string> encode_png(gdImagePtr image, int colours) {
     // ("Up", all zero in the bars) matched as runs: a run's distance costs no
     // extra bits, a whole row's does. Below 512 bytes a row, Up's filter
     // byte and the shorter matches lose that gain.
-    // Run matching uses no hash, but zlib still slides one as it goes: a
-    // smaller one saves a fifth of the time for a percent of the size.
-    const png_choice gd_choice{false, Z_DEFAULT_STRATEGY, 8}, rows_choice{true, Z_RLE, 6};
     const long long row_bytes = (static_cast<long long>(gdImageSX(image)) * bit_depth(colours) + 7) / 8;
     const bool tall = row_bytes >= 512 && repeated_rows(image) >= 64;
-    if (!tall) return write_png(image, colours, gd_choice);
-    const std::optional<std::string> data = tall_image_data(image, colours, rows_choice.mem_level);
+    if (!tall) return write_png(image, colours);
+    const std::optional<std::string> data = tall_image_data(image, colours);
     if (!data) return std::nullopt;
-    return write_png(image, colours, rows_choice, &*data);
+    return write_png(image, colours, &*data);
 }
 
 struct jpeg_failure {

@@ -27,17 +27,12 @@ constexpr bool all_rows_are_three_of_nine() {
 }
 static_assert(all_rows_are_three_of_nine());
 
-constexpr bool no_two_rows_alike() {
-    for (std::size_t i = 0; i < code39_table.size(); ++i) {
-        if (code39_table[i].pattern == start_stop) return false;
-        for (std::size_t j = 0; j < i; ++j)
-            if (code39_table[i].pattern == code39_table[j].pattern ||
-                code39_table[i].character == code39_table[j].character)
-                return false;
-    }
+constexpr bool no_row_is_start_stop() {
+    for (const auto& row : code39_table)
+        if (row.pattern == start_stop) return false;
     return true;
 }
-static_assert(no_two_rows_alike());
+static_assert(rows_are_distinct(code39_table) && no_row_is_start_stop());
 
 // The check value of a character, or -1 outside the table. '\' is drawn
 // and counted as '$'.

@@ -64,6 +64,15 @@ constexpr bool is_element_pattern(std::string_view pattern, std::size_t length, 
     return pattern.size() == length && wides == wide;
 }
 
+// Whether no two rows have the same key: a pattern, or a character.
+template <typename Row, std::size_t N, typename Key>
+constexpr bool all_distinct(const std::array<Row, N>& rows, Key key) {
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (key(rows[i]) == key(rows[j])) return false;
+    return true;
+}
+
 // Only A to Z, so both cases of a letter share a pattern.
 constexpr char to_lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -72,6 +81,13 @@ struct character_pattern {
     char character;
     std::string_view pattern;
 };
+
+// No two rows of a character table share a character or a pattern.
+template <std::size_t N>
+constexpr bool rows_are_distinct(const std::array<character_pattern, N>& table) {
+    return all_distinct(table, [](const character_pattern& r) { return r.character; }) &&
+           all_distinct(table, [](const character_pattern& r) { return r.pattern; });
+}
 
 // The row of a character after folding A to Z; '\' looks up '$', which
 // Code 39 and NW-7 both draw for it. -1 when the table has no row.

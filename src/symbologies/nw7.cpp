@@ -25,14 +25,7 @@ constexpr bool all_rows_are_seven_elements() {
 }
 static_assert(all_rows_are_seven_elements());
 
-constexpr bool no_two_rows_alike() {
-    for (std::size_t i = 0; i < nw7_table.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (nw7_table[i].pattern == nw7_table[j].pattern || nw7_table[i].character == nw7_table[j].character)
-                return false;
-    return true;
-}
-static_assert(no_two_rows_alike());
+static_assert(rows_are_distinct(nw7_table));
 
 }  // namespace
 

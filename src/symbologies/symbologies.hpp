@@ -13,7 +13,6 @@ enum class symbology { ean, nw7, code39, industrial25, itf, code128a, code128b, 
 
 struct symbology_info {
     symbology id;
-    std::string_view name;
     // Data in, the symbol with its caption out. `check` asks for the
     // symbology's check character; symbologies without one ignore it.
     encode_result (*encode)(std::string_view data, bool check, int width_class);

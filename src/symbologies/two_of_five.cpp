@@ -19,13 +19,7 @@ constexpr bool all_codes_are_two_of_five() {
 }
 static_assert(all_codes_are_two_of_five());
 
-constexpr bool no_two_codes_alike() {
-    for (std::size_t i = 0; i < digit_codes.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (digit_codes[i] == digit_codes[j]) return false;
-    return true;
-}
-static_assert(no_two_codes_alike());
+static_assert(all_distinct(digit_codes, [](std::string_view code) { return code; }));
 
 // Industrial 2 of 5 digits: the code in the five bars, four narrow spaces.
 using industrial_pattern = std::array<char, 9>;
