@@ -23,14 +23,18 @@ wait_port() { for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$1/
 cpu_ticks() { local t=0; for p in "$@"; do [ -r "/proc/$p/stat" ] && t=$((t + $(awk '{print $14+$15+$16+$17}' "/proc/$p/stat"))); done; echo "$t"; }
 descendants() { local out="$1"; for c in $(pgrep -P "$1" || true); do out+=" $(descendants "$c")"; done; echo "$out"; }
 
+# A different valid EAN-13 for every request, so that each is a cache miss and reaches a pool:
+# 490, nine digits of a counter, and the check digit.
 cat > "$work/unique.lua" <<'LUA'
 local n = 0
 request = function()
   n = n + 1
-  return wrk.format("GET", "/cgi-bin/barimg.cgi?-C128&" .. n .. "&-PNG")
+  local digits = string.format("490%09d", n)
+  local sum = 0
+  for i = 1, 12 do sum = sum + tonumber(digits:sub(i, i)) * (i % 2 == 0 and 3 or 1) end
+  return wrk.format("GET", "/cgi-bin/barimg.cgi?-JAN&" .. digits .. (10 - sum % 10) % 10 .. "&-PNG")
 end
-LUA
-small="/cgi-bin/barimg.cgi?-JAN&4901234567894&-PNG"
+LUAsmall="/cgi-bin/barimg.cgi?-JAN&4901234567894&-PNG"
 
 # name, port, pids to account, wrk extra arguments
 measure() {

@@ -74,6 +74,7 @@ struct request_case {
     const char* name;
     const char* method;
     std::string query;
+    std::size_t body_bytes = 0;  // sent with a POST
 };
 
 const request_case request_cases[] = {
@@ -98,7 +99,12 @@ answer fetch(int port, const request_case& c, const std::vector<std::string>& ex
     scratch_dir dir;
     std::vector<std::string> arguments = {"-s", "-g", "-D", dir.path("headers"), "-o", dir.path("body")};
     if (std::string(c.method) == "HEAD") arguments.push_back("-I");
-    if (std::string(c.method) == "POST") arguments.insert(arguments.end(), {"-X", "POST", "-d", ""});
+    if (std::string(c.method) == "POST") {
+        write_file(dir.path("request_body"), std::string(c.body_bytes, 'x'));
+        std::string body_file = "@";
+        body_file += dir.path("request_body");
+        arguments.insert(arguments.end(), {"-X", "POST", "--data-binary", body_file});
+    }
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back("http://127.0.0.1:" + std::to_string(port) + "/cgi-bin/barimg.cgi" +
                         (c.query.empty() ? "" : "?" + c.query));
@@ -216,6 +222,18 @@ TEST_F(nginx_pools, answer_304_to_a_tag_the_client_has) {
     EXPECT_EQ(again.header("etag"), tag);
     EXPECT_EQ(again.body, "");
     EXPECT_EQ(fetch(port_, c, {"-H", "If-None-Match: \"0-other\""}).status, 200);
+}
+
+TEST_F(nginx_pools, answer_405_in_full_whatever_body_comes_with_it) {
+    // A body nobody reads: a connection closed with bytes unread is reset, which can cut
+    // the 405 short or turn it into a 502. A few tries of each size, since it is a race.
+    const answer cgi = cgi_answer({"post", "POST", "-JAN&4901234567894&-PNG"});
+    for (std::size_t bytes : {10000, 100000, 500000}) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes, attempt " + std::to_string(attempt));
+            expect_same_answer(fetch(port_, {"post_with_a_body", "POST", "-JAN&4901234567894&-PNG", bytes}), cgi);
+        }
+    }
 }
 
 TEST_F(nginx_pools, lose_no_request_when_a_pool_dies_under_load) {

@@ -16,6 +16,13 @@ bool write_all(std::FILE* stream, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
 }
 
+// Reads what is left of a request's body, up to its end.
+void drain(FCGX_Stream* in) {
+    char buffer[4096];
+    while (FCGX_GetStr(buffer, sizeof buffer, in) > 0) {
+    }
+}
+
 }  // namespace
 
 bool started_as_fastcgi() { return !FCGX_IsCGI(); }
@@ -52,6 +59,13 @@ int serve_fastcgi() {
         const std::string answer = http_answer(http);
         // A client that went away fails the write; its request is finished all the same.
         FCGX_PutStr(answer.data(), static_cast<int>(answer.size()), request.out);
+        if (!request.keepConnection) {
+            // With the whole request read, closing the connection at once loses nothing
+            // (no unread bytes, so no reset); libfcgi would otherwise shut it down and
+            // wait for the web server to hang up first, a wakeup more per request.
+            drain(request.in);
+            FCGX_Detach(&request);
+        }
         FCGX_Finish_r(&request);
     }
     return 0;
