@@ -2,7 +2,7 @@
 # Requests per second and CPU per request of barimg.cgi served four ways, all on loopback
 # with bounded wrk runs: CGI under lighttpd (a process per request), FastCGI under lighttpd
 # (mod_fastcgi's pool), FastCGI pools of spawn-fcgi behind nginx (every request another
-# image, so each reaches a pool), and nginx cache hits. Then the memory of a FastCGI pool
+# EAN-13, so each reaches a pool), and nginx cache hits. Then the memory of a FastCGI pool
 # over 100,000 requests of mixed sizes.
 #   bench/web.sh BUILD_DIR        (WRK_SECONDS=10, WRK_CONNECTIONS=16 by default)
 set -euo pipefail
@@ -34,7 +34,8 @@ request = function()
   for i = 1, 12 do sum = sum + tonumber(digits:sub(i, i)) * (i % 2 == 0 and 3 or 1) end
   return wrk.format("GET", "/cgi-bin/barimg.cgi?-JAN&" .. digits .. (10 - sum % 10) % 10 .. "&-PNG")
 end
-LUAsmall="/cgi-bin/barimg.cgi?-JAN&4901234567894&-PNG"
+LUA
+small="/cgi-bin/barimg.cgi?-JAN&4901234567894&-PNG"
 
 # name, port, pids to account, wrk extra arguments
 measure() {
