@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/program.hpp"
@@ -139,9 +140,10 @@ public:
         }
     }
     ~fastcgi_pool() { stop(); }
-    void stop() {
+    // SIGTERM to every process; the PIDs it went to.
+    std::vector<int> stop() {
         for (int pid : pids_) kill(pid, SIGTERM);
-        pids_.clear();
+        return std::exchange(pids_, {});
     }
     bool up() const { return !pids_.empty() && wait_for_port(port_, 5000); }
     const std::vector<int>& pids() const { return pids_; }
@@ -236,6 +238,24 @@ TEST_F(nginx_pools, answer_405_in_full_whatever_body_comes_with_it) {
     }
 }
 
+TEST_F(nginx_pools, answer_a_crowd_of_clients_over_kept_connections) {
+    // Far more concurrent requests than processes, and more than their threads (64 each)
+    // could keep: nginx keeps what connections it can, and not one request may wait on a
+    // connection queued behind kept ones until it times out.
+    scratch_dir dir;
+    write_file(dir.path("unique.lua"),
+               "local n = 0\n"
+               "request = function()\n"
+               "  n = n + 1\n"
+               "  return wrk.format('GET', '/cgi-bin/barimg.cgi?-C128&crowd-' .. n .. '&-PNG')\n"
+               "end\n");
+    const program_run load = run_program("wrk", {"-t", "2", "-c", "300", "-d", "3s", "--timeout", "2s", "-s",
+                                                 dir.path("unique.lua"), "http://127.0.0.1:" + std::to_string(port_) + "/"});
+    EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
+    EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
+    EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
+}
+
 TEST_F(nginx_pools, lose_no_request_when_a_pool_dies_under_load) {
     // Every request asks for another image, so that each reaches a pool.
     scratch_dir dir;
@@ -251,8 +271,14 @@ TEST_F(nginx_pools, lose_no_request_when_a_pool_dies_under_load) {
                                    "http://127.0.0.1:" + std::to_string(port_) + "/"});
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    pools_[0]->stop();
+    const std::vector<int> stopped = pools_[0]->stop();
     client.join();
+    // Each process finished what it was drawing and ended (a zombie, or reaped, by now).
+    for (int pid : stopped) {
+        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+        const std::string text = file_exists(stat) ? read_file(stat) : "";
+        EXPECT_TRUE(text.empty() || text[text.rfind(')') + 2] == 'Z') << pid << ": " << text;
+    }
     EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
     EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
     EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
