@@ -4,13 +4,15 @@
 # (mod_fastcgi's pool), FastCGI pools of spawn-fcgi behind nginx (every request another
 # EAN-13, so each reaches a pool), and nginx cache hits. Then the memory of a FastCGI pool
 # over 100,000 requests of mixed sizes.
-#   bench/web.sh BUILD_DIR        (WRK_SECONDS=10, WRK_CONNECTIONS=16 by default)
+#   bench/web.sh BUILD_DIR        (WRK_SECONDS=10, WRK_CONNECTIONS=64 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
 cgi="$build/barimg.cgi"
 seconds="${WRK_SECONDS:-10}"
-connections="${WRK_CONNECTIONS:-16}"
+# 64 connections keep even nginx's cache hits bound by CPU rather than by round trips;
+# CGI and FastCGI give the same rates at 16.
+connections="${WRK_CONNECTIONS:-64}"
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; sleep 0.2; rm -rf "$work"; }
@@ -24,9 +26,12 @@ cpu_ticks() { local t=0; for p in "$@"; do [ -r "/proc/$p/stat" ] && t=$((t + $(
 descendants() { local out="$1"; for c in $(pgrep -P "$1" || true); do out+=" $(descendants "$c")"; done; echo "$out"; }
 
 # A different valid EAN-13 for every request, so that each is a cache miss and reaches a pool:
-# 490, nine digits of a counter, and the check digit.
+# 490, the wrk thread's number, eight digits of its counter, and the check digit.
 cat > "$work/unique.lua" <<'LUA'
-local n = 0
+local threads = 0
+function setup(thread) threads = threads + 1; thread:set("id", threads) end
+local n
+function init(args) n = id * 100000000 end
 request = function()
   n = n + 1
   local digits = string.format("490%09d", n)
@@ -86,8 +91,10 @@ mkdir -p "$work/nginx"
 sed -e "s|@STATE@|$work/nginx|g" -e "s|@POOLS@|$pools|" -e "s|@PORT@|$port|" -e "s|@WEB_ROOT@|$PWD/web/www|" \
   web/nginx.conf > "$work/nginx.conf"
 [ "$(id -u)" -eq 0 ] && sed -i '1i user root;' "$work/nginx.conf"
-# As an operator would on a machine of its own: a worker per core.
-sed -i 's/^worker_processes .*/worker_processes auto;/' "$work/nginx.conf"
+# As an operator would on a machine of its own: a worker per core, and a keys zone for the
+# million distinct images a run may ask for.
+sed -i -e 's/^worker_processes .*/worker_processes auto;/' -e 's/keys_zone=barimg:[0-9]*m/keys_zone=barimg:256m/' \
+  "$work/nginx.conf"
 /usr/sbin/nginx -c "$work/nginx.conf" -p "$work/nginx" &
 nginx_pid=$!; pids+=($nginx_pid); wait_port "$port"
 measure fastcgi_nginx "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" -s "$work/unique.lua" "http://127.0.0.1:$port/"

@@ -84,7 +84,10 @@ private:
     static constexpr std::size_t thread_cap = 64;
     static constexpr int idle_poll_ms = 1000;
 
+    // A new thread counts as accepting from the start: were it not, a thread that
+    // finished a request meanwhile would see none accepting and give up its connection.
     void start_thread() {  // with counts_ held
+        ++accepting_;
         std::thread thread([this] { serve(); });
         threads_.insert(thread.native_handle());
         thread.detach();
@@ -114,6 +117,7 @@ private:
 
     void serve() {
         FCGX_Request request;
+        bool counted = true;  // as accepting, by start_thread
         // An interrupted accept returns, so that a stopping process is not held by it.
         if (FCGX_InitRequest(&request, 0, FCGI_FAIL_ACCEPT_ON_INTR) == 0) {
             for (;;) {
@@ -121,8 +125,12 @@ private:
                 const bool new_connection = request.ipcFd < 0;
                 if (new_connection) {
                     std::lock_guard lock(counts_);
-                    if (stopping_) break;
-                    ++accepting_;
+                    if (!counted) ++accepting_;
+                    counted = false;
+                    if (stopping_) {
+                        --accepting_;
+                        break;
+                    }
                 }
                 errno = 0;
                 const int accepted = FCGX_Accept_r(&request);
@@ -141,6 +149,7 @@ private:
             FCGX_Free(&request, 1);
         }
         std::lock_guard lock(counts_);
+        if (counted) --accepting_;
         threads_.erase(pthread_self());
         if (threads_.empty()) {
             stopped_.notify_all();
