@@ -2,8 +2,8 @@
 # Requests per second and CPU per request of barimg.cgi served four ways, all on loopback
 # with bounded wrk runs: CGI under lighttpd (a process per request), FastCGI under lighttpd
 # (mod_fastcgi's pool), FastCGI pools of spawn-fcgi behind nginx (every request another
-# EAN-13, so each reaches a pool), and nginx cache hits. Then the memory of a FastCGI pool
-# over 100,000 requests of mixed sizes.
+# EAN-13, so each reaches a pool), nginx cache hits, and the pools behind nginx with its
+# cache off. Then the memory of a FastCGI pool over 100,000 requests of mixed sizes.
 #   bench/web.sh BUILD_DIR        (WRK_SECONDS=10, WRK_CONNECTIONS=64 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,9 @@ seconds="${WRK_SECONDS:-10}"
 # 64 connections keep even nginx's cache hits bound by CPU rather than by round trips;
 # CGI and FastCGI give the same rates at 16.
 connections="${WRK_CONNECTIONS:-64}"
-work=$(mktemp -d)
+# On tmpfs where there is one: nginx writes every cache miss to its cache, and this is to
+# measure the servers rather than the machine's disk.
+work=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; sleep 0.2; rm -rf "$work"; }
 trap cleanup EXIT
@@ -100,14 +102,24 @@ nginx_pid=$!; pids+=($nginx_pid); wait_port "$port"
 measure fastcgi_nginx "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" -s "$work/unique.lua" "http://127.0.0.1:$port/"
 curl -s -o /dev/null "http://127.0.0.1:$port$small"
 measure nginx_cache_hits "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" "http://127.0.0.1:$port$small"
+kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true
+
+# The same nginx and pools with the cache off: what passing a request to a pool costs,
+# without the cache file every miss above writes.
+sed -i '/fastcgi_cache barimg;/d' "$work/nginx.conf"
+/usr/sbin/nginx -c "$work/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!; pids+=($nginx_pid); wait_port "$port"
+measure fastcgi_nginx_no_cache "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" -s "$work/unique.lua" "http://127.0.0.1:$port/"
 
 python3 - "$work" <<'PY'
 import sys
 w = sys.argv[1]
-r = {n: float(open(f"{w}/wrk_{n}.txt.rps").read()) for n in ("cgi_lighttpd", "fastcgi_lighttpd", "fastcgi_nginx", "nginx_cache_hits")}
-print(f"  FastCGI under lighttpd / CGI: {r['fastcgi_lighttpd'] / r['cgi_lighttpd']:.1f}  (goal >= 10)")
-print(f"  FastCGI under nginx / CGI:    {r['fastcgi_nginx'] / r['cgi_lighttpd']:.1f}  (goal >= 10)")
-print(f"  nginx cache hits / CGI:       {r['nginx_cache_hits'] / r['cgi_lighttpd']:.1f}  (goal >= 50)")
+names = ("cgi_lighttpd", "fastcgi_lighttpd", "fastcgi_nginx", "nginx_cache_hits", "fastcgi_nginx_no_cache")
+r = {n: float(open(f"{w}/wrk_{n}.txt.rps").read()) for n in names}
+print(f"  FastCGI under lighttpd / CGI:                {r['fastcgi_lighttpd'] / r['cgi_lighttpd']:.1f}  (goal >= 10)")
+print(f"  FastCGI under nginx, cache misses / CGI:     {r['fastcgi_nginx'] / r['cgi_lighttpd']:.1f}  (goal >= 10)")
+print(f"  FastCGI under nginx, its cache off / CGI:    {r['fastcgi_nginx_no_cache'] / r['cgi_lighttpd']:.1f}  (goal >= 10)")
+print(f"  nginx cache hits / CGI:                      {r['nginx_cache_hits'] / r['cgi_lighttpd']:.1f}  (goal >= 50)")
 PY
 
 # Memory of lighttpd's FastCGI pool over 100,000 requests of mixed sizes: four curl
