@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the run driver in process with libFuzzer for SECONDS (default 60),
+# Fuzzes the run driver and the web answer in process with libFuzzer for SECONDS (default 60),
 # starting from fuzz/corpus; any crash, leak, sanitizer report or hang fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
