@@ -171,18 +171,18 @@ private:
         }
         // A client that went away fails the write; its request is finished all the same.
         FCGX_PutStr(bytes.data(), static_cast<int>(bytes.size()), request.out);
+        // The whole request is read, a body nobody asked for too: a kept connection then
+        // starts clean at the next request, and a closed one loses nothing (no unread
+        // bytes, so no reset).
+        drain(request.in);
         if (request.keepConnection) {
             std::lock_guard lock(counts_);
             // Kept only while another thread accepts; else this one must go back to it.
             if (stopping_ || accepting_ == 0) request.keepConnection = 0;
         }
-        if (!request.keepConnection) {
-            // With the whole request read, closing the connection at once loses nothing
-            // (no unread bytes, so no reset); libfcgi would otherwise shut it down and
-            // wait for the web server to hang up first, a wakeup more per request.
-            drain(request.in);
-            FCGX_Detach(&request);
-        }
+        // Closed at once: libfcgi would otherwise shut the connection down and wait for
+        // the web server to hang up first, a wakeup more per request.
+        if (!request.keepConnection) FCGX_Detach(&request);
         FCGX_Finish_r(&request);
     }
 
