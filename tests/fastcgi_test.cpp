@@ -204,6 +204,26 @@ std::vector<std::unique_ptr<fastcgi_pool>> nginx_pools::pools_;
 std::unique_ptr<scratch_dir> nginx_pools::state_;
 std::unique_ptr<background_process> nginx_pools::nginx_;
 
+// wrk through nginx with another image in every request (the query a Lua expression of
+// the request's number n), so that each reaches a pool; wrk's report.
+program_run load_with_distinct_images(int port, const std::string& query, std::vector<std::string> options) {
+    scratch_dir dir;
+    write_file(dir.path("distinct.lua"),
+               "local n = 0\n"
+               "request = function()\n"
+               "  n = n + 1\n"
+               "  return wrk.format('GET', '/cgi-bin/barimg.cgi?' .. " + query + ")\n"
+               "end\n");
+    options.insert(options.end(), {"-s", dir.path("distinct.lua"), "http://127.0.0.1:" + std::to_string(port) + "/"});
+    return run_program("wrk", options);
+}
+
+void expect_no_failed_request(const program_run& load) {
+    EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
+    EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
+    EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
+}
+
 TEST_F(nginx_pools, answer_as_the_cgi_program_does_twice_over) {
     // The second round comes from nginx's cache where it may be cached.
     for (int round = 0; round < 2; ++round)
@@ -242,33 +262,16 @@ TEST_F(nginx_pools, answer_a_crowd_of_clients_over_kept_connections) {
     // Far more concurrent requests than processes, and more than their threads (64 each)
     // could keep: nginx keeps what connections it can, and not one request may wait on a
     // connection queued behind kept ones until it times out.
-    scratch_dir dir;
-    write_file(dir.path("unique.lua"),
-               "local n = 0\n"
-               "request = function()\n"
-               "  n = n + 1\n"
-               "  return wrk.format('GET', '/cgi-bin/barimg.cgi?-C128&crowd-' .. n .. '&-PNG')\n"
-               "end\n");
-    const program_run load = run_program("wrk", {"-t", "2", "-c", "300", "-d", "3s", "--timeout", "2s", "-s",
-                                                 dir.path("unique.lua"), "http://127.0.0.1:" + std::to_string(port_) + "/"});
-    EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
-    EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
-    EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
+    const program_run load = load_with_distinct_images(port_, "'-C128&crowd-' .. n .. '&-PNG'",
+                                                       {"-t", "2", "-c", "300", "-d", "3s", "--timeout", "2s"});
+    expect_no_failed_request(load);
 }
 
 TEST_F(nginx_pools, lose_no_request_when_a_pool_dies_under_load) {
-    // Every request asks for another image, so that each reaches a pool.
-    scratch_dir dir;
-    write_file(dir.path("unique.lua"),
-               "local n = 0\n"
-               "request = function()\n"
-               "  n = n + 1\n"
-               "  return wrk.format('GET', '/cgi-bin/barimg.cgi?-C128&kill-test-' .. n .. '&-PNG&-H&' .. (n % 50 + 1))\n"
-               "end\n");
     program_run load;
     std::thread client([&] {
-        load = run_program("wrk", {"-t", "2", "-c", "8", "-d", "4s", "-s", dir.path("unique.lua"),
-                                   "http://127.0.0.1:" + std::to_string(port_) + "/"});
+        load = load_with_distinct_images(port_, "'-C128&kill-test-' .. n .. '&-PNG&-H&' .. (n % 50 + 1)",
+                                         {"-t", "2", "-c", "8", "-d", "4s"});
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::vector<int> stopped = pools_[0]->stop();
@@ -279,9 +282,7 @@ TEST_F(nginx_pools, lose_no_request_when_a_pool_dies_under_load) {
         const std::string text = file_exists(stat) ? read_file(stat) : "";
         EXPECT_TRUE(text.empty() || text[text.rfind(')') + 2] == 'Z') << pid << ": " << text;
     }
-    EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
-    EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
-    EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
+    expect_no_failed_request(load);
 }
 
 TEST(lighttpd_fastcgi, answers_as_the_cgi_program_does) {

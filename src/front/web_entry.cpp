@@ -117,27 +117,24 @@ private:
 
     void serve() {
         FCGX_Request request;
-        bool counted = true;  // as accepting, by start_thread
+        bool accepting = true;  // counted in accepting_ (by start_thread, at first)
         // An interrupted accept returns, so that a stopping process is not held by it.
         if (FCGX_InitRequest(&request, 0, FCGI_FAIL_ACCEPT_ON_INTR) == 0) {
             for (;;) {
                 if (request.ipcFd >= 0 && !next_request_arrives(request.ipcFd)) FCGX_Free(&request, 1);
-                const bool new_connection = request.ipcFd < 0;
-                if (new_connection) {
+                if (request.ipcFd < 0) {
                     std::lock_guard lock(counts_);
-                    if (!counted) ++accepting_;
-                    counted = false;
-                    if (stopping_) {
-                        --accepting_;
-                        break;
-                    }
+                    if (!accepting) ++accepting_;
+                    accepting = true;
+                    if (stopping_) break;
                 }
                 errno = 0;
                 const int accepted = FCGX_Accept_r(&request);
                 const int accept_error = errno;
-                if (new_connection) {
+                if (accepting) {
                     std::lock_guard lock(counts_);
                     --accepting_;
+                    accepting = false;
                     if (accepted >= 0 && accepting_ == 0 && threads_.size() < thread_cap) start_thread();
                 }
                 if (accepted < 0) {
@@ -149,7 +146,7 @@ private:
             FCGX_Free(&request, 1);
         }
         std::lock_guard lock(counts_);
-        if (counted) --accepting_;
+        if (accepting) --accepting_;
         threads_.erase(pthread_self());
         if (threads_.empty()) {
             stopped_.notify_all();
