@@ -10,6 +10,7 @@ dir=build-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBARIMG_TESTS=OFF -DBARIMG_BENCHMARKS=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
 gcc -O2 -static bench/empty.c -o "$dir/empty_static"
+gcc -O2 -static -nostdlib bench/empty_no_libc.c -o "$dir/empty_no_libc"
 gcc -O2 -static bench/trivial_cgi.c -o "$dir/trivial.cgi"
 barimg="$PWD/$dir/barimg"
 work=$(mktemp -d)
@@ -21,23 +22,32 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "ldd barimg: $(ldd "$barimg" 2>&1 | tr -s ' \t\n' ' ')"
 
 code128="BARIMG-CODE128-BENCHMARK-28C"   # 28 characters
-hyperfine -N --warmup 100 --min-runs 1000 --style none --export-json "$work/processes.json" \
-  -n empty "$dir/empty_static" \
-  -n barimg_ean13_png "$barimg -JAN 4901234567894 -PNG" \
-  -n zint_ean13_png "zint --direct -b EANX -d 4901234567894 --filetype=png" \
-  -n barimg_code128_png "$barimg -C128BC $code128 -PNG -C 2" \
-  -n zint_code128_png "zint --direct -b CODE128 -d $code128 --filetype=png" \
-  -n barimg_ean13_jpeg "$barimg -JAN 4901234567894 -JPG" >/dev/null 2>"$work/hyperfine.log"
+# hyperfine times one command after the other, and a shared machine's speed drifts within the
+# minute that takes: so the commands are timed in rounds, each round all of them, and the
+# medians are of every round's runs together.
+rounds="${ROUNDS:-10}"
+for round in $(seq "$rounds"); do
+  hyperfine -N --warmup 20 --runs 100 --style none --export-json "$work/processes_$round.json" \
+    -n empty "$dir/empty_static" \
+    -n empty_no_libc "$dir/empty_no_libc" \
+    -n barimg_ean13_png "$barimg -JAN 4901234567894 -PNG" \
+    -n zint_ean13_png "zint --direct -b EANX -d 4901234567894 --filetype=png" \
+    -n barimg_code128_png "$barimg -C128BC $code128 -PNG -C 2" \
+    -n zint_code128_png "zint --direct -b CODE128 -d $code128 --filetype=png" \
+    -n barimg_ean13_jpeg "$barimg -JAN 4901234567894 -JPG" >/dev/null 2>>"$work/hyperfine.log"
+done
 
 # Large images: 784 x 400 (zint's nearest, 8 pixels a module and 50 modules
 # high, is 904 x 436 with its digits); and the largest image barimg draws,
 # 4,900 x 6,847 pixels, just under 2^25.
-hyperfine -N --warmup 5 --min-runs 40 --style none --export-json "$work/large.json" \
-  -n barimg_large_png "$barimg -JAN 4901234567894 -PNG -D 8 -H 400" \
-  -n barimg_large_jpeg "$barimg -JAN 4901234567894 -JPG -D 8 -H 400" \
-  -n zint_large_png "zint --direct -b EANX -d 4901234567894 --filetype=png --scale=4 --height=50" \
-  -n barimg_worst_png "$barimg -JAN 4901234567894 -PNG -D 50 -H 6847" \
-  -n barimg_worst_jpeg "$barimg -JAN 4901234567894 -JPG -D 50 -H 6847" >/dev/null 2>>"$work/hyperfine.log"
+for round in $(seq "$rounds"); do
+  hyperfine -N --warmup 2 --runs 5 --style none --export-json "$work/large_$round.json" \
+    -n barimg_large_png "$barimg -JAN 4901234567894 -PNG -D 8 -H 400" \
+    -n barimg_large_jpeg "$barimg -JAN 4901234567894 -JPG -D 8 -H 400" \
+    -n zint_large_png "zint --direct -b EANX -d 4901234567894 --filetype=png --scale=4 --height=50" \
+    -n barimg_worst_png "$barimg -JAN 4901234567894 -PNG -D 50 -H 6847" \
+    -n barimg_worst_jpeg "$barimg -JAN 4901234567894 -JPG -D 50 -H 6847" >/dev/null 2>>"$work/hyperfine.log"
+done
 
 echo
 echo "== in process: encode, draw, encode the image (Google Benchmark) =="
@@ -66,12 +76,14 @@ echo "== -C128 against zint's automatic Code 128, symbol widths over a random co
 python3 bench/code128_lengths.py "$dir" "${LENGTH_CORPUS:-500}"
 
 python3 - "$work" <<'PY'
-import json, re, sys
+import glob, json, re, statistics, sys
 work = sys.argv[1]
-runs = {r["command"]: r for r in json.load(open(f"{work}/processes.json"))["results"]}
-runs.update({r["command"]: r for r in json.load(open(f"{work}/large.json"))["results"]})
-median = {k: r["median"] * 1000 for k, r in runs.items()}
-print("\n== whole process, median of %d+ runs (hyperfine -N) ==" % min(len(r["times"]) for r in runs.values()))
+times = {}
+for name in sorted(glob.glob(f"{work}/processes_*.json")) + sorted(glob.glob(f"{work}/large_*.json")):
+    for r in json.load(open(name))["results"]:
+        times.setdefault(r["command"], []).extend(r["times"])
+median = {k: statistics.median(t) * 1000 for k, t in times.items()}
+print("\n== whole process, median of %d+ runs in rounds (hyperfine -N) ==" % min(len(t) for t in times.values()))
 for k, v in median.items():
     print(f"  {k:22s} {v:7.3f} ms")
 def ratio(a, b, goal):
@@ -82,6 +94,7 @@ ratio("barimg_ean13_png", "zint_ean13_png", "<= 0.5")
 ratio("barimg_code128_png", "zint_code128_png", "<= 0.5")
 ratio("barimg_large_png", "zint_large_png", "<= 0.4")
 ratio("barimg_large_jpeg", "zint_large_png", "<= 0.4")
+ratio("empty", "empty_no_libc", "for information")
 ratio("barimg_ean13_png", "empty", "for information")
 ratio("barimg_code128_png", "empty", "for information")
 ratio("barimg_ean13_jpeg", "barimg_ean13_png", "for information")
