@@ -26,28 +26,32 @@ code128="BARIMG-CODE128-BENCHMARK-28C"   # 28 characters
 # minute that takes: so the commands are timed in rounds, each round all of them, and the
 # medians are of every round's runs together.
 rounds="${ROUNDS:-10}"
-for round in $(seq "$rounds"); do
-  hyperfine -N --warmup 20 --runs 100 --style none --export-json "$work/processes_$round.json" \
-    -n empty "$dir/empty_static" \
-    -n empty_no_libc "$dir/empty_no_libc" \
-    -n barimg_ean13_png "$barimg -JAN 4901234567894 -PNG" \
-    -n zint_ean13_png "zint --direct -b EANX -d 4901234567894 --filetype=png" \
-    -n barimg_code128_png "$barimg -C128BC $code128 -PNG -C 2" \
-    -n zint_code128_png "zint --direct -b CODE128 -d $code128 --filetype=png" \
-    -n barimg_ean13_jpeg "$barimg -JAN 4901234567894 -JPG" >/dev/null 2>>"$work/hyperfine.log"
-done
+in_rounds() {  # the results' file name, runs a round, then hyperfine's -n name command pairs
+  local name=$1 runs=$2
+  shift 2
+  for round in $(seq "$rounds"); do
+    hyperfine -N --warmup $((runs / 5 + 1)) --runs "$runs" --style none \
+      --export-json "$work/${name}_$round.json" "$@" >/dev/null 2>>"$work/hyperfine.log"
+  done
+}
+in_rounds processes 100 \
+  -n empty "$dir/empty_static" \
+  -n empty_no_libc "$dir/empty_no_libc" \
+  -n barimg_ean13_png "$barimg -JAN 4901234567894 -PNG" \
+  -n zint_ean13_png "zint --direct -b EANX -d 4901234567894 --filetype=png" \
+  -n barimg_code128_png "$barimg -C128BC $code128 -PNG -C 2" \
+  -n zint_code128_png "zint --direct -b CODE128 -d $code128 --filetype=png" \
+  -n barimg_ean13_jpeg "$barimg -JAN 4901234567894 -JPG"
 
 # Large images: 784 x 400 (zint's nearest, 8 pixels a module and 50 modules
 # high, is 904 x 436 with its digits); and the largest image barimg draws,
 # 4,900 x 6,847 pixels, just under 2^25.
-for round in $(seq "$rounds"); do
-  hyperfine -N --warmup 2 --runs 5 --style none --export-json "$work/large_$round.json" \
-    -n barimg_large_png "$barimg -JAN 4901234567894 -PNG -D 8 -H 400" \
-    -n barimg_large_jpeg "$barimg -JAN 4901234567894 -JPG -D 8 -H 400" \
-    -n zint_large_png "zint --direct -b EANX -d 4901234567894 --filetype=png --scale=4 --height=50" \
-    -n barimg_worst_png "$barimg -JAN 4901234567894 -PNG -D 50 -H 6847" \
-    -n barimg_worst_jpeg "$barimg -JAN 4901234567894 -JPG -D 50 -H 6847" >/dev/null 2>>"$work/hyperfine.log"
-done
+in_rounds large 5 \
+  -n barimg_large_png "$barimg -JAN 4901234567894 -PNG -D 8 -H 400" \
+  -n barimg_large_jpeg "$barimg -JAN 4901234567894 -JPG -D 8 -H 400" \
+  -n zint_large_png "zint --direct -b EANX -d 4901234567894 --filetype=png --scale=4 --height=50" \
+  -n barimg_worst_png "$barimg -JAN 4901234567894 -PNG -D 50 -H 6847" \
+  -n barimg_worst_jpeg "$barimg -JAN 4901234567894 -JPG -D 50 -H 6847"
 
 echo
 echo "== in process: encode, draw, encode the image (Google Benchmark) =="
