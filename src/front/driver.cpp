@@ -220,10 +220,6 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
     return std::nullopt;
 }
 
-bool write_all(std::FILE* stream, std::string_view bytes) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-}
-
 // The image of the arguments, encoded whole in memory; nothing is written.
 drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap,
                         std::string* output_path) {
@@ -276,7 +272,7 @@ run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std
     drawn_image drawn = draw_tokens(arguments, cgi, pixel_cap, &output_path);
     if (drawn.result.exit_status != 0) return drawn.result;
     std::string output = drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
-    const bool written = output_path.empty() ? write_all(standard_output, output) && std::fflush(standard_output) == 0
+    const bool written = output_path.empty() ? write_and_flush(standard_output, output)
                                              : write_output_file(output_path, output);
     if (!written) return rejected("the image could not be written");
     return {0, {}};
@@ -322,7 +318,7 @@ std::string version_text() { return "barimg " BARIMG_VERSION "\n"; }
 
 namespace {
 run_result print_text(std::string_view text, std::FILE* standard_output) {
-    if (!write_all(standard_output, text) || std::fflush(standard_output) != 0)
+    if (!write_and_flush(standard_output, text))
         return rejected("the text could not be written");
     return {0, {}};
 }
@@ -330,6 +326,11 @@ run_result print_text(std::string_view text, std::FILE* standard_output) {
 
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
     return run_tokens(arguments, false, standard_output, max_image_pixels);
+}
+
+bool write_and_flush(std::FILE* stream, std::string_view bytes) {
+    return (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size()) &&
+           std::fflush(stream) == 0;
 }
 
 drawn_image draw_query(std::string query, long long pixel_cap) {

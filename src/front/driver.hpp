@@ -37,6 +37,9 @@ struct drawn_image {
 // What run_query draws, without writing it: the web entries answer with it.
 drawn_image draw_query(std::string query, long long pixel_cap);
 
+// Writes all of `bytes` and flushes them; false when either fails.
+bool write_and_flush(std::FILE* stream, std::string_view bytes);
+
 // The text of --help and -h, and of --version ("barimg X.Y.Z").
 std::string_view usage_text();
 std::string version_text();

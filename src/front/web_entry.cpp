@@ -18,14 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "front/driver.hpp"
 #include "front/http.hpp"
 
 namespace barimg {
 namespace {
-
-bool write_all(std::FILE* stream, const std::string& bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
-}
 
 // Reads what is left of a request's body, up to its end.
 void drain(FCGX_Stream* in) {
@@ -46,7 +43,7 @@ int serve_cgi() {
     request.pixel_cap = server_pixel_cap(std::getenv("BARIMG_MAX_PIXELS"));
     const std::string answer = http_answer(request);
     // Once the answer's bytes may have gone out in part, nothing can follow them.
-    if (!write_all(stdout, answer)) return 1;
+    if (!write_and_flush(stdout, answer)) return 1;
     return answer.rfind("Status: 4", 0) == 0 ? 1 : 0;
 }
 

@@ -114,11 +114,11 @@ std::optional<std::string> write_png(gdImagePtr image, int colours, const std::s
     return std::optional<std::string>(std::move(sink.bytes));
 }
 
-// Rows alike below the first: the bar rows of a horizontal symbol.
-int repeated_rows(gdImagePtr image) {
-    int repeated = 0;
-    for (int y = 1; y < gdImageSY(image); ++y) repeated += same_row(image, y, y - 1);
-    return repeated;
+// Whether at least `count` rows repeat the row above, as the bar rows of a
+// horizontal symbol do; it stops looking once they are found.
+bool rows_repeat(gdImagePtr image, int count) {
+    for (int y = 1; y < gdImageSY(image) && count > 0; ++y) count -= same_row(image, y, y - 1);
+    return count <= 0;
 }
 
 // The zlib stream of the image data of a tall symbol: each row unfiltered
@@ -235,7 +235,7 @@ std::optional<std::string> encode_png(gdImagePtr image, int colours) {
     // extra bits, a whole row's does. Below 512 bytes a row, Up's filter
     // byte and the shorter matches lose that gain.
     const long long row_bytes = (static_cast<long long>(gdImageSX(image)) * bit_depth(colours) + 7) / 8;
-    const bool tall = row_bytes >= 512 && repeated_rows(image) >= 64;
+    const bool tall = row_bytes >= 512 && rows_repeat(image, 64);
     if (!tall) return write_png(image, colours);
     const std::optional<std::string> data = tall_image_data(image, colours);
     if (!data) return std::nullopt;
