@@ -1,8 +1,7 @@
 // The in-process path of one run per symbology: encode, draw, encode PNG.
 #include <benchmark/benchmark.h>
 
-#include "raster/output.hpp"
-#include "raster/render.hpp"
+#include "raster/image.hpp"
 #include "symbologies/symbologies.hpp"
 
 namespace {
@@ -13,10 +12,7 @@ void run_symbol(benchmark::State& state, barimg::symbology symbology, std::strin
     const barimg::symbology_info& info = barimg::symbology_row(symbology);
     for (auto _ : state) {
         const barimg::encode_result encoded = info.encode(data, false, 1);
-        settings.caption_text = encoded.symbol->caption;
-        const barimg::image_ptr image =
-            barimg::render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, settings);
-        const auto bytes = barimg::encode_image(image.get(), format);
+        const auto bytes = barimg::render(*encoded.symbol, settings, format);
         benchmark::DoNotOptimize(bytes->data());
     }
 }

@@ -47,7 +47,7 @@ void check_web_answer(const std::string& method, const std::string& query, const
     request.method = method.empty() ? nullptr : method.c_str();
     request.query = query.c_str();
     request.if_none_match = if_none_match;
-    const std::string answer = barimg::http_answer(request);
+    const std::string answer = barimg::http_answer(request).bytes;
     const std::size_t end = answer.find("\n\n");
     if (end == std::string::npos) std::abort();
     const std::string headers = answer.substr(0, end + 1);
@@ -70,7 +70,7 @@ void check_web_answer(const std::string& method, const std::string& query, const
     if (tag_at != std::string::npos && !not_modified) {
         const std::string tag = headers.substr(tag_at + 6, headers.find('\n', tag_at) - tag_at - 6);
         request.if_none_match = tag.c_str();
-        if (barimg::http_answer(request).rfind("Status: 304 Not Modified\n", 0) != 0) std::abort();
+        if (barimg::http_answer(request).bytes.rfind("Status: 304 Not Modified\n", 0) != 0) std::abort();
     }
 }
 

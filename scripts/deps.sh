@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-#   scripts/deps.sh build   compiler, CMake, gd, libfcgi
+#   scripts/deps.sh build   compiler, CMake, gd, libfcgi, nettle
 #   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, zint
 #                           as the yardstick of automatic Code 128, librsvg
 #                           and xmllint for the SVG form, and
@@ -11,7 +11,7 @@
 #   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, nginx, spawn-fcgi, Google Benchmark
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libgd-dev libfcgi-dev)
+build=(cmake g++ make pkg-config libgd-dev libfcgi-dev nettle-dev)
 test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)

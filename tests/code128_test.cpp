@@ -9,38 +9,36 @@ namespace {
 
 using namespace barimg;
 
-std::string symbol(int value, int width_class = 1) {
+std::string symbol(int value) {
     std::string out;
-    encode_code128_symbol(value, out, width_class);
+    encode_code128_symbol(value, out);
     return out;
 }
 
-TEST(code128_symbols, width_class_2_doubles_every_element) {
-    // Start B: 2 1 1 2 1 4 doubled; stop: 2 3 3 1 1 1 and its final 2-module bar, doubled.
-    EXPECT_EQ(symbol(code128_start_b, 2), "1111" "00" "11" "0000" "11" "00000000");
-    EXPECT_EQ(symbol(code128_stop, 2), "1111" "000000" "111111" "00" "11" "00" "1111");
-    for (int value = 0; value <= 105; ++value) EXPECT_EQ(symbol(value).size(), 11u) << value;
-    EXPECT_EQ(symbol(code128_stop).size(), 13u);
+TEST(code128_symbols, are_their_widths_in_modules) {
+    // ISO/IEC 15417 Table 1: start B 2 1 1 2 1 4; stop 2 3 3 1 1 1 and its final 2-module bar.
+    EXPECT_EQ(symbol(code128_start_b), "11" "0" "1" "00" "1" "0000");
+    EXPECT_EQ(symbol(code128_stop), "11" "000" "111" "0" "1" "0" "11");
 }
 
 TEST(code128_modules, are_start_data_and_stop) {
     // A B C in set B: values 33 34 35.
-    EXPECT_EQ(build_code128_modules("ABC", 'B', 1),
+    EXPECT_EQ(build_code128_modules("ABC", 'B'),
               symbol(code128_start_b) + symbol(33) + symbol(34) + symbol(35) + symbol(code128_stop));
     // Set A: lower-case letters are the control characters 64 to 95.
-    EXPECT_EQ(build_code128_modules("a", 'A', 1), symbol(code128_start_a) + symbol(65) + symbol(code128_stop));
-    EXPECT_EQ(build_code128_modules("0099", 'C', 1),
+    EXPECT_EQ(build_code128_modules("a", 'A'), symbol(code128_start_a) + symbol(65) + symbol(code128_stop));
+    EXPECT_EQ(build_code128_modules("0099", 'C'),
               symbol(code128_start_c) + symbol(0) + symbol(99) + symbol(code128_stop));
 }
 
-TEST(code128_modules, length_is_11_per_symbol_plus_2_times_the_width_class) {
+TEST(code128_encode, scales_modules_by_the_width_class_with_a_unit_margin) {
     for (int width_class = 1; width_class <= 6; ++width_class) {
-        EXPECT_EQ(build_code128_modules("ABC", 'B', width_class)->size(), 57u * width_class);
-        // 31 characters, none cut at any class.
-        EXPECT_EQ(build_code128_modules(std::string(31, 'x'), 'B', width_class)->size(),
-                  (11u * 33 + 2) * width_class);
-        EXPECT_EQ(build_code128_modules(std::string(30, '5'), 'C', width_class)->size(),
-                  (11u * 17 + 2) * width_class);
+        const encode_result encoded = encode_code128b(std::string(31, 'x'), false, width_class);
+        ASSERT_TRUE(encoded.symbol);
+        // 31 characters, none cut: start, 31, stop, and the stop's final bar.
+        EXPECT_EQ(encoded.symbol->modules.size(), 11u * 33 + 2);
+        EXPECT_EQ(encoded.symbol->module_scale, width_class);
+        EXPECT_EQ(encoded.symbol->margin_scale, 1);
     }
 }
 
@@ -61,7 +59,7 @@ const refusal_case refusal_cases[] = {
 class code128_refusals : public testing::TestWithParam<refusal_case> {};
 
 TEST_P(code128_refusals, have_no_values_in_the_set) {
-    EXPECT_FALSE(build_code128_modules(GetParam().data, GetParam().set, 1).has_value());
+    EXPECT_FALSE(build_code128_modules(GetParam().data, GetParam().set).has_value());
     const encode_result encoded = GetParam().set == 'C' ? encode_code128c(GetParam().data, true, 1)
                                   : GetParam().set == 'A' ? encode_code128a(GetParam().data, true, 1)
                                                           : encode_code128b(GetParam().data, true, 1);
@@ -73,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(user_data, code128_refusals, testing::ValuesIn(refusal_
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(code128_modules, del_is_the_last_byte_of_sets_a_and_b) {
-    EXPECT_TRUE(build_code128_modules("\x7f", 'A', 1).has_value());
-    EXPECT_TRUE(build_code128_modules("\x7f", 'B', 1).has_value());
+    EXPECT_TRUE(build_code128_modules("\x7f", 'A').has_value());
+    EXPECT_TRUE(build_code128_modules("\x7f", 'B').has_value());
 }
 
 struct check_case {
@@ -109,7 +107,7 @@ TEST_P(code128_check, is_drawn_and_shown_raw_in_the_caption) {
     ASSERT_TRUE(encoded.symbol) << encoded.refusal;
     EXPECT_EQ(encoded.symbol->caption, c.caption);
     // The symbol is the data's own, then the check value, then stop.
-    const std::string without = *build_code128_modules(c.data, c.set, 1);
+    const std::string without = *build_code128_modules(c.data, c.set);
     const std::string stop = symbol(code128_stop);
     EXPECT_EQ(encoded.symbol->modules, without.substr(0, without.size() - stop.size()) + symbol(c.check_value) + stop);
 }

@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(bad_data, ean_refusals, testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ean_encode, scales_the_pixel_unit_and_captions_the_digits) {
-    EXPECT_EQ(encode_ean("4901234567894", false, 3).symbol->unit_scale, 3);
-    EXPECT_EQ(encode_ean("0123456", false, 6).symbol->unit_scale, 6);
+    EXPECT_EQ(encode_ean("4901234567894", false, 3).symbol->module_scale, 3);
+    EXPECT_EQ(encode_ean("0123456", false, 6).symbol->margin_scale, 6);
     EXPECT_EQ(encode_ean("123456", false, 1).refusal, "EAN/UPC data must be 7, 8, 12 or 13 digits");
     // The check digit is computed for the member the longer data makes.
     const encode_result check = encode_ean("490123456789", true, 1);
@@ -205,7 +205,7 @@ class upce_symbols : public testing::TestWithParam<upce_row> {};
 
 TEST_P(upce_symbols, match_zint) {
     const upce_row& row = GetParam();
-    EXPECT_EQ(upce_check_digit(row.data), row.check);
+    EXPECT_EQ(mod10_check_value(expand_upce(row.data).value(), 3), row.check);
     EXPECT_EQ(build_upce_modules(row.data), row.modules);
 }
 
@@ -244,13 +244,17 @@ TEST(mod10_check, stays_a_digit_for_any_bytes) {
     }
 }
 
-TEST(upce_check, comes_from_the_upca_expansion) {
-    // 0 12345 0000 6 -> 5; 1 12345 0000 6 -> 2; last digit 3 and 4 move the zeros.
-    EXPECT_EQ(upce_check_digit("0123456"), 5);
-    EXPECT_EQ(upce_check_digit("1123456"), 2);
-    EXPECT_EQ(upce_check_digit("0123453"), mod10_check_value("01230000045", 3));
-    EXPECT_EQ(upce_check_digit("0123454"), mod10_check_value("01234000005", 3));
-    EXPECT_EQ(upce_check_digit("0123451"), mod10_check_value("01210000345", 3));
+// The zero-suppression table of the GS1 General Specifications: where the
+// last UPC-E digit puts the zeros of the UPC-A number.
+TEST(upce_expansion, undoes_the_zero_suppression) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"0123450", "01200000345"}, {"0123451", "01210000345"}, {"0123452", "01220000345"},
+        {"0123453", "01230000045"}, {"0123454", "01234000005"}, {"0123455", "01234500005"},
+        {"1123459", "11234500009"},
+    };
+    for (const auto& [upce, upca] : rows) EXPECT_EQ(expand_upce(upce), upca) << upce;
+    // A digit that the suppression would have dropped must not be a 0 it could not have dropped.
+    for (const char* none : {"0120003", "0123004", "0123405"}) EXPECT_FALSE(expand_upce(none)) << none;
 }
 
 }  // namespace

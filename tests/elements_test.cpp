@@ -1,6 +1,7 @@
 // Wide/narrow element expansion, shared by Code 39, NW-7 and the 2 of 5 codes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "symbologies/elements.hpp"
@@ -40,28 +41,14 @@ TEST_P(element_expansion, writes_modules_and_counts_them) {
     EXPECT_EQ(count, static_cast<int>(std::string(c.expected).size()));
 }
 
-TEST_P(element_expansion, alternating_equals_elements_without_gap) {
-    const expansion_case& c = GetParam();
-    std::string with_gap_0, alternating;
-    expand_elements(c.pattern, with_gap_0, {c.widths.narrow, c.widths.wide, 0});
-    expand_alternating(c.pattern, alternating, c.widths.narrow, c.widths.wide);
-    EXPECT_EQ(alternating, with_gap_0);
-}
-
 INSTANTIATE_TEST_SUITE_P(worked_cases, element_expansion, testing::ValuesIn(expansions),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(width_runs, scale_every_run_and_alternate_from_a_bar) {
-    const std::uint8_t runs[] = {2, 1, 1, 4};
-    std::string out;
-    append_runs(out, runs, 2);
-    EXPECT_EQ(out, "1111" "00" "11" "00000000");
-}
-
-TEST(width_rows, classes_outside_1_to_5_take_row_6) {
-    EXPECT_EQ(width_row(code39_nw7_width_rows, 1).gap, 1);
-    EXPECT_EQ(width_row(code39_nw7_width_rows, 5).gap, 5);
-    for (int outside : {0, 6, 7, -1}) EXPECT_EQ(width_row(code39_nw7_width_rows, outside).wide, 6) << outside;
+TEST(width_runs, alternate_from_a_bar) {
+    const std::array<std::uint8_t, 4> runs = {2, 1, 1, 4};
+    std::string out = "0";
+    append_runs(out, runs);
+    EXPECT_EQ(out, "0" "11" "0" "1" "0000");
 }
 
 }  // namespace

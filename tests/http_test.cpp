@@ -23,7 +23,7 @@ std::string answer_to(const char* query, const char* method = "GET", const char*
     request.method = method;
     request.query = query;
     request.if_none_match = if_none_match;
-    return http_answer(request);
+    return http_answer(request).bytes;
 }
 
 std::string headers_of(const std::string& answer) { return answer.substr(0, answer.find("\n\n") + 1); }

@@ -9,10 +9,8 @@
 
 #include "front/cgi_query.hpp"
 #include "front/file_output.hpp"
-#include "front/http.hpp"
-#include "raster/output.hpp"
-#include "raster/render.hpp"
-#include "raster/svg.hpp"
+#include "front/integers.hpp"
+#include "raster/image.hpp"
 #include "symbologies/symbologies.hpp"
 
 namespace barimg {
@@ -106,33 +104,6 @@ const option* find_option(std::string_view argument) {
     return nullptr;
 }
 
-// Read as atoi reads: leading white space, a sign, the digits up to the
-// first other character, 0 without digits. Values past an int saturate
-// instead of overflowing, so they are rejected like any other out of range.
-int read_integer(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX) return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
-// A count of modules: digits only, so that a typing slip is not read as 0.
-std::optional<int> read_count(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
-    }
-    return static_cast<int>(value);
-}
-
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && same_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
 }
@@ -176,21 +147,22 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             state.data.assign(value);
             break;
         case option_kind::width_class:
-            state.width_class = read_integer(value);
+            state.width_class = read_leading_integer(value);
             break;
         case option_kind::unit_width:
-            state.settings.unit_width = read_integer(value);
+            state.settings.unit_width = read_leading_integer(value);
             break;
         case option_kind::bar_height:
-            state.settings.bar_height = read_integer(value);
+            state.settings.bar_height = read_leading_integer(value);
             break;
         case option_kind::caption_font:
-            state.settings.caption_font = read_integer(value);
+            state.settings.caption_font = read_leading_integer(value);
             break;
         case option_kind::quiet_zone: {
-            const std::optional<int> modules = read_count(value);
+            // Digits only, so that a typing slip is not read as 0.
+            const std::optional<long long> modules = read_digits(value, INT_MAX);
             if (!modules) return rejected("the quiet zone (-Q) must be a number of modules, 0 or more");
-            state.settings.quiet_zone = modules;
+            state.settings.quiet_zone = static_cast<int>(*modules);
             break;
         }
         case option_kind::output_file:
@@ -221,8 +193,7 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
 }
 
 // The image of the arguments, encoded whole in memory; nothing is written.
-drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap,
-                        std::string* output_path) {
+drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap) {
     run_state state;
     state.web_mode = cgi;
     const auto refused = [](std::string reason) {
@@ -240,10 +211,9 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
     if (state.settings.unit_width <= 0) return refused("the unit width (-D) must be positive");
     if (state.settings.bar_height <= 0) return refused("the bar height (-H) must be positive");
 
-    encode_result encoded = state.chosen->encode(state.data, state.check, state.width_class);
-    if (!encoded.symbol) return refused(std::move(encoded.refusal));
-    state.settings.caption_text = std::move(encoded.symbol->caption);
-    switch (check_image_size(encoded.symbol->modules.size(), encoded.symbol->unit_scale, state.settings, pixel_cap)) {
+    const encode_result encoded = state.chosen->encode(state.data, state.check, state.width_class);
+    if (!encoded.symbol) return refused(encoded.refusal);
+    switch (check_image_size(*encoded.symbol, state.settings, pixel_cap)) {
     case size_check::fits:
         break;
     case size_check::too_large:
@@ -251,29 +221,24 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
     case size_check::over_cap:
         return refused("the image would exceed the server's limit of " + std::to_string(pixel_cap) + " pixels");
     }
-    std::optional<std::string> bytes;
-    if (state.format == output_format::svg) {
-        bytes = render_svg(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
-    } else {
-        const image_ptr image = render_barcode(encoded.symbol->modules, encoded.symbol->unit_scale, state.settings);
-        if (!image) return refused("the image would be too large");
-        bytes = encode_image(image.get(), state.format);
-    }
+    std::optional<std::string> bytes = render(*encoded.symbol, state.settings, state.format);
     if (!bytes) return refused("the image could not be encoded");
-    if (output_path) *output_path = std::move(state.output_path);
-    return {{0, {}}, state.format, state.web_mode, std::move(*bytes)};
+    return {{0, {}}, state.format, state.web_mode, std::move(*bytes), std::move(state.output_path)};
 }
 
-run_result run_tokens(std::span<const std::string_view> arguments, bool cgi, std::FILE* standard_output,
-                      long long pixel_cap) {
-    // The whole image is encoded before anything is written, so a rejected
-    // or failed run leaves no partial output behind.
-    std::string output_path;
-    drawn_image drawn = draw_tokens(arguments, cgi, pixel_cap, &output_path);
+drawn_image draw_query_tokens(std::string& query, long long pixel_cap) {
+    decode_query(query);
+    const std::vector<std::string_view> tokens = split_query(query);
+    return draw_tokens(tokens, true, pixel_cap);
+}
+
+// Delivers a drawn image: to the file named by -O, replaced only once whole,
+// or to standard output, after the header line in web mode.
+run_result deliver(drawn_image drawn, std::FILE* standard_output) {
     if (drawn.result.exit_status != 0) return drawn.result;
     std::string output = drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
-    const bool written = output_path.empty() ? write_and_flush(standard_output, output)
-                                             : write_output_file(output_path, output);
+    const bool written = drawn.output_path.empty() ? write_and_flush(standard_output, output)
+                                                   : write_output_file(drawn.output_path, output);
     if (!written) return rejected("the image could not be written");
     return {0, {}};
 }
@@ -324,8 +289,16 @@ run_result print_text(std::string_view text, std::FILE* standard_output) {
 }
 }  // namespace
 
+std::string content_type_header(output_format format) {
+    return "Content-type: " + std::string(media_type(format)) + "\n\n";
+}
+
+drawn_image draw_arguments(std::span<const std::string_view> arguments) {
+    return draw_tokens(arguments, false, max_image_pixels);
+}
+
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
-    return run_tokens(arguments, false, standard_output, max_image_pixels);
+    return deliver(draw_arguments(arguments), standard_output);
 }
 
 bool write_and_flush(std::FILE* stream, std::string_view bytes) {
@@ -333,16 +306,10 @@ bool write_and_flush(std::FILE* stream, std::string_view bytes) {
            std::fflush(stream) == 0;
 }
 
-drawn_image draw_query(std::string query, long long pixel_cap) {
-    decode_query(query);
-    const std::vector<std::string_view> tokens = split_query(query);
-    return draw_tokens(tokens, true, pixel_cap, nullptr);
-}
+drawn_image draw_query(std::string query, long long pixel_cap) { return draw_query_tokens(query, pixel_cap); }
 
 run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap) {
-    decode_query(query);
-    const std::vector<std::string_view> tokens = split_query(query);
-    return run_tokens(tokens, true, standard_output, pixel_cap);
+    return deliver(draw_query_tokens(query, pixel_cap), standard_output);
 }
 
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output) {

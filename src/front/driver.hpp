@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "raster/output.hpp"
+#include "raster/image.hpp"
 
 namespace barimg {
 
@@ -16,26 +16,31 @@ struct run_result {
     std::string reason;   // why a run was rejected; empty on success
 };
 
-// Walks `arguments` as the command line (the program name excluded). The
-// image goes to the file named by the last "-O", replacing it only once
-// complete, otherwise to `standard_output`.
-run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output);
-
-// The CGI path: decodes and splits the query and walks its tokens in web
-// mode, where "-O" and its value change nothing. Images of more than
-// `pixel_cap` pixels are refused.
-run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap);
-
 // An image encoded in memory, not yet written anywhere.
 struct drawn_image {
     run_result result;                          // exit status 0, or why the arguments were rejected
     output_format format = output_format::jpeg;
     bool web_mode = false;
     std::string bytes;                          // the image alone, without a header
+    std::string output_path;                    // named by the last "-O"; empty: standard output
 };
 
-// What run_query draws, without writing it: the web entries answer with it.
+// Walks `arguments` as the command line (the program name excluded) and
+// draws the image they ask for.
+drawn_image draw_arguments(std::span<const std::string_view> arguments);
+
+// The CGI path: decodes and splits the query and walks its tokens in web
+// mode, where "-O" and its value change nothing. Images of more than
+// `pixel_cap` pixels are refused.
 drawn_image draw_query(std::string query, long long pixel_cap);
+
+// The drawings above, written: the image goes to the file named by the last
+// "-O", replacing it only once complete, otherwise to `standard_output`.
+run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output);
+run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap);
+
+// The header line of web mode: "Content-type: image/png\n\n" and the like.
+std::string content_type_header(output_format format);
 
 // Writes all of `bytes` and flushes them; false when either fails.
 bool write_and_flush(std::FILE* stream, std::string_view bytes);

@@ -6,15 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "raster/output.hpp"
+#include "raster/image.hpp"
 
 namespace barimg {
-
-// "image/png", "image/jpeg" or "image/svg+xml".
-std::string_view media_type(output_format format);
-
-// The header line of web mode: "Content-type: image/png\n\n" or "Content-type: image/jpeg\n\n".
-std::string content_type_header(output_format format);
 
 // What one web request may cost: images above this many pixels are
 // refused. 2^22 keeps the worst request near a tenth of a second and a few
@@ -34,9 +28,14 @@ struct http_request {
     long long pixel_cap = default_server_pixel_cap;
 };
 
-// The whole CGI answer: header lines, an empty line, and the body. The
-// same request always gives the same bytes.
-std::string http_answer(const http_request& request);
+// The whole CGI answer: its HTTP status (200, 304, 400 or 405) and its
+// bytes, header lines, an empty line, and the body. The same request always
+// gives the same bytes.
+struct http_response {
+    int status;
+    std::string bytes;
+};
+http_response http_answer(const http_request& request);
 
 // The strong ETag of a body of this type: the program's version and a
 // SHA-256 of the type and the bytes.

@@ -41,10 +41,10 @@ int serve_cgi() {
     request.query = std::getenv("QUERY_STRING");
     request.if_none_match = std::getenv("HTTP_IF_NONE_MATCH");
     request.pixel_cap = server_pixel_cap(std::getenv("BARIMG_MAX_PIXELS"));
-    const std::string answer = http_answer(request);
+    const http_response answer = http_answer(request);
     // Once the answer's bytes may have gone out in part, nothing can follow them.
-    if (!write_and_flush(stdout, answer)) return 1;
-    return answer.rfind("Status: 4", 0) == 0 ? 1 : 0;
+    if (!write_and_flush(stdout, answer.bytes)) return 1;
+    return answer.status >= 400 ? 1 : 0;
 }
 
 namespace {
@@ -161,7 +161,7 @@ private:
         std::string bytes;
         {
             std::lock_guard lock(drawing_);
-            bytes = http_answer(http);
+            bytes = http_answer(http).bytes;
         }
         // A client that went away fails the write; its request is finished all the same.
         FCGX_PutStr(bytes.data(), static_cast<int>(bytes.size()), request.out);

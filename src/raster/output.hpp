@@ -1,4 +1,4 @@
-// The three output forms, encoded completely in memory so that a failure is
+// The raster forms, encoded completely in memory so that a failure is
 // known before a single byte is written.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace barimg {
+#include "raster/image.hpp"
 
-enum class output_format { jpeg, png, png1, svg };
+namespace barimg {
 
 // JPEG at the codec's default quality, palette PNG, or one-bit PNG. The
 // one-bit form cuts the written palette to white and black: every bar and

@@ -9,33 +9,51 @@
 #include "raster/quiet_gd.hpp"
 
 namespace barimg {
-image_size barcode_image_size(std::size_t module_count, int unit_scale, const render_settings& settings) {
-    const long long pixel_unit = static_cast<long long>(settings.unit_width) * unit_scale;
+namespace {
+
+// Sizes come from user values of up to 2^31 - 1 each: every product and sum
+// is checked, and one that overflows makes the whole layout unrepresentable.
+bool multiply(long long a, long long b, long long& out) { return !__builtin_mul_overflow(a, b, &out); }
+bool add(long long a, long long b, long long& out) { return !__builtin_add_overflow(a, b, &out); }
+
+}  // namespace
+
+std::optional<symbol_geometry> symbol_layout(const encoded_symbol& symbol, const render_settings& settings) {
     const caption_metrics* caption = caption_for(settings.caption_font);
-    const long long band = caption ? caption->band : 0;
-    const long long caption_width =
-        caption ? static_cast<long long>(settings.caption_text.size()) * caption->char_width : 0;
-    // The quiet zone on both ends, or one unit of margin before the modules
-    // and two after; or the caption's width if that is more.
-    const long long margins = settings.quiet_zone ? 2LL * *settings.quiet_zone : 3;
-    long long length = pixel_unit * (static_cast<long long>(module_count) + margins);
-    if (caption_width > length) length = caption_width;
-    const long long breadth = settings.bar_height + band;
-    if (settings.orientation == 0) return {length, breadth};
-    return {breadth, length};
+    symbol_geometry g{};
+    long long margin_unit = 0, before = 0, after = 0, modules = 0, length = 0, caption_width = 0;
+    if (!multiply(settings.unit_width, symbol.module_scale, g.module_width) ||
+        !multiply(settings.unit_width, symbol.margin_scale, margin_unit))
+        return std::nullopt;
+    // The quiet zone on both ends, or the symbol's margin: one unit before
+    // the modules and two after.
+    if (settings.quiet_zone) {
+        if (!multiply(*settings.quiet_zone, g.module_width, before)) return std::nullopt;
+        after = before;
+    } else {
+        before = margin_unit;
+        if (!multiply(2, margin_unit, after)) return std::nullopt;
+    }
+    if (!multiply(static_cast<long long>(symbol.modules.size()), g.module_width, modules) ||
+        !add(before, modules, length) || !add(length, after, length))
+        return std::nullopt;
+    // The caption's width, if that is more.
+    if (caption && !multiply(static_cast<long long>(symbol.caption.size()), caption->char_width, caption_width))
+        return std::nullopt;
+    g.length = std::max(length, caption_width);
+    if (!add(settings.bar_height, caption ? caption->band : 0, g.breadth)) return std::nullopt;
+    g.first_module = before;
+    g.width = settings.orientation == 0 ? g.length : g.breadth;
+    g.height = settings.orientation == 0 ? g.breadth : g.length;
+    return g;
 }
 
-size_check check_image_size(std::size_t module_count, int unit_scale, const render_settings& settings,
-                            long long pixel_cap) {
-    const image_size size = barcode_image_size(module_count, unit_scale, settings);
-    if (size.width > max_image_side || size.height > max_image_side || size.width * size.height > max_image_pixels)
+size_check check_image_size(const encoded_symbol& symbol, const render_settings& settings, long long pixel_cap) {
+    const std::optional<symbol_geometry> g = symbol_layout(symbol, settings);
+    if (!g || g->width <= 0 || g->height <= 0 || g->width > max_image_side || g->height > max_image_side ||
+        g->width * g->height > max_image_pixels)
         return size_check::too_large;
-    return size.width * size.height > pixel_cap ? size_check::over_cap : size_check::fits;
-}
-
-long long first_module_position(int unit_scale, const render_settings& settings) {
-    const long long pixel_unit = static_cast<long long>(settings.unit_width) * unit_scale;
-    return settings.quiet_zone ? pixel_unit * *settings.quiet_zone : pixel_unit;
+    return g->width * g->height > pixel_cap ? size_check::over_cap : size_check::fits;
 }
 
 namespace {
@@ -77,15 +95,15 @@ void draw_text(gdImagePtr image, gdFontPtr font, int x, int y, const std::string
 }
 }  // namespace
 
-int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation,
-                 int bottom_up_offset) {
-    if (module != '1') return position + run_width;
+namespace {
+
+// Fills one dark run: the first row only for a horizontal symbol, whose
+// first row is copied to the others once all its bars are in.
+void draw_bar_run(gdImagePtr image, const render_settings& settings, int position, int run_width) {
     const int colour = allocate_black(image);
     // The bars reach line bar_height, one past them: it is the light line
-    // above a caption, or falls outside an image without one. Pixels are set
-    // a line at a time; a horizontal symbol's first row is copied to the
-    // others once all its bars are in (copy_first_row).
-    const int width = gdImageSX(image), height = gdImageSY(image);
+    // above a caption, or falls outside an image without one.
+    const int width = gdImageSX(image), height = gdImageSY(image), bar_height = settings.bar_height;
     const auto fill = [&](int y, int x0, int x1) {
         x0 = std::max(x0, 0);
         x1 = std::min(x1, width - 1);
@@ -93,11 +111,12 @@ int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, in
             std::memset(image->pixels[y] + x0, colour, static_cast<std::size_t>(x1 - x0 + 1));
     };
     const int last = position + run_width - 1;
-    switch (orientation) {
-    case 1:
-        for (int y = height - last - bottom_up_offset; y <= height - position - bottom_up_offset; ++y)
-            fill(y, 0, bar_height);
+    switch (settings.orientation) {
+    case 1: {
+        const int offset = bottom_up_offset(settings);
+        for (int y = height - last - offset; y <= height - position - offset; ++y) fill(y, 0, bar_height);
         break;
+    }
     case 2:
         for (int y = position; y <= last; ++y) fill(y, 0, bar_height);
         break;
@@ -105,7 +124,6 @@ int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, in
         fill(0, position, last);
         break;
     }
-    return position + run_width;
 }
 
 void copy_first_row(gdImagePtr image, int bar_height) {
@@ -114,30 +132,24 @@ void copy_first_row(gdImagePtr image, int bar_height) {
         std::memcpy(image->pixels[y], image->pixels[0], static_cast<std::size_t>(gdImageSX(image)));
 }
 
-image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings) {
-    quiet_gd();
-    if (settings.unit_width <= 0 || unit_scale <= 0 || settings.bar_height <= 0) return nullptr;
-    if (check_image_size(modules.size(), unit_scale, settings, max_image_pixels) != size_check::fits) return nullptr;
-    const image_size size = barcode_image_size(modules.size(), unit_scale, settings);
-    // Within the side limit, so an int.
-    const int pixel_unit = settings.unit_width * unit_scale;
+}  // namespace
 
-    image_ptr image(gdImageCreate(static_cast<int>(size.width), static_cast<int>(size.height)));
+image_ptr render_barcode(const encoded_symbol& symbol, const render_settings& settings) {
+    quiet_gd();
+    if (settings.unit_width <= 0 || symbol.module_scale <= 0 || symbol.margin_scale <= 0 || settings.bar_height <= 0)
+        return nullptr;
+    if (check_image_size(symbol, settings, max_image_pixels) != size_check::fits) return nullptr;
+    // Within the side limit, so every position is an int.
+    const symbol_geometry g = *symbol_layout(symbol, settings);
+
+    image_ptr image(gdImageCreate(static_cast<int>(g.width), static_cast<int>(g.height)));
     if (!image) return nullptr;
     gdImageColorAllocate(image.get(), 255, 255, 255);  // entry 0, the background
 
-    // Each maximal run of equal module characters is one call; every dark
-    // run takes a palette entry of its own, in drawing order.
-    int position = static_cast<int>(first_module_position(unit_scale, settings));
-    std::size_t start = 0;
-    while (start < modules.size()) {
-        std::size_t end = start + 1;
-        while (end < modules.size() && modules[end] == modules[start]) ++end;
-        position = draw_bar_run(image.get(), position, settings.bar_height, modules[start],
-                                static_cast<int>(end - start) * pixel_unit, settings.orientation,
-                                bottom_up_offset(settings));
-        start = end;
-    }
+    // Every dark run takes a palette entry of its own, in drawing order.
+    for_each_dark_run(symbol.modules, g, [&](long long position, long long run) {
+        draw_bar_run(image.get(), settings, static_cast<int>(position), static_cast<int>(run));
+    });
     if (settings.orientation == 0) copy_first_row(image.get(), settings.bar_height);
 
     // The caption colour is allocated in every run, drawn or not.
@@ -145,8 +157,8 @@ image_ptr render_barcode(std::string_view modules, int unit_scale, const render_
     const caption_metrics* caption = caption_for(settings.caption_font);
     if (!caption) return image;
 
-    const std::string& text = settings.caption_text;
-    const int length = static_cast<int>(settings.orientation == 0 ? size.width : size.height);
+    const std::string& text = symbol.caption;
+    const int length = static_cast<int>(g.length);
     const int caption_width = static_cast<int>(text.size()) * caption->char_width;
     if (settings.orientation == 0)
         draw_text(image.get(), caption->font(), (length - caption_width) / 2, settings.bar_height + 2, text,

@@ -1,5 +1,6 @@
-// Drawing a module string as black bars on white into a gd palette image,
-// with an optional caption line in one of gd's built-in bitmap fonts.
+// Drawing a symbol's modules as black bars on white into a gd palette
+// image, with an optional caption line in one of gd's built-in bitmap fonts,
+// and the geometry that every output form shares.
 #pragma once
 
 #include <gd.h>
@@ -9,16 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "symbologies/symbol.hpp"
+
 namespace barimg {
 
 struct render_settings {
-    int bar_height = 16;       // pixels across the symbol
-    int unit_width = 1;        // pixels per module character
-    int caption_font = 0;      // 1 to 5 choose a font; anything else: no caption
-    int orientation = 0;       // 0 horizontal; 1 bottom up; 2 top down
-    std::string caption_text;  // printed as it stands, byte for byte
+    int bar_height = 16;   // pixels across the symbol
+    int unit_width = 1;    // pixels per unit width (-D); a module is a symbol's module_scale of them
+    int caption_font = 0;  // 1 to 5 choose a font; anything else: no caption
+    int orientation = 0;   // 0 horizontal; 1 bottom up; 2 top down
     // Modules of white on both ends (above and below when vertical); none:
-    // one module before the symbol and two after.
+    // the symbol's margin, one before the modules and two after.
     std::optional<int> quiet_zone;
 };
 
@@ -32,40 +34,50 @@ using image_ptr = std::unique_ptr<gdImage, gd_image_deleter>;
 inline constexpr long long max_image_side = 65500;
 inline constexpr long long max_image_pixels = 1LL << 25;
 
-struct image_size {
-    long long width;
+// Where everything lies, in pixels. "Along" is the direction the modules
+// run in (x when horizontal, y when vertical), "across" the bars' direction.
+struct symbol_geometry {
+    long long width;         // of the image
     long long height;
+    long long length;        // along the symbol
+    long long breadth;       // across it: the bars and the caption band
+    long long module_width;  // along the symbol, per module
+    long long first_module;  // where the first module starts along the symbol
 };
 
-// The size render_barcode gives these modules, before any limit is applied.
-// One module character covers `unit_scale` × `unit_width` pixels.
-image_size barcode_image_size(std::size_t module_count, int unit_scale, const render_settings& settings);
+// The geometry of a symbol drawn with these settings; nothing when a size
+// does not fit in 64 bits, and so exceeds every limit.
+std::optional<symbol_geometry> symbol_layout(const encoded_symbol& symbol, const render_settings& settings);
 
 enum class size_check { fits, too_large, over_cap };
 
-// Whether the image of these modules keeps within the limits above
-// (too_large) and within `pixel_cap` pixels (over_cap).
-size_check check_image_size(std::size_t module_count, int unit_scale, const render_settings& settings,
-                            long long pixel_cap);
-
-// Where the first module starts along the symbol, in pixels.
-long long first_module_position(int unit_scale, const render_settings& settings);
+// Whether the image keeps within the limits above (too_large) and within
+// `pixel_cap` pixels (over_cap).
+size_check check_image_size(const encoded_symbol& symbol, const render_settings& settings, long long pixel_cap);
 
 // Rows a bottom-up symbol (orientation 1) is drawn lower than its mirror
 // image: 1 with a quiet zone, which then lies whole on both ends; 0 without
 // one, which leaves one row less below the first module than the margin.
 inline int bottom_up_offset(const render_settings& settings) { return settings.quiet_zone ? 1 : 0; }
 
+// Calls `dark(position, width)` for each maximal run of dark modules, in
+// order, with its place along the symbol in pixels. Every writer draws its
+// bars from this one walk.
+template <typename Dark>
+void for_each_dark_run(std::string_view modules, const symbol_geometry& geometry, Dark&& dark) {
+    long long position = geometry.first_module;
+    for (std::size_t start = 0; start < modules.size();) {
+        std::size_t end = start + 1;
+        while (end < modules.size() && modules[end] == modules[start]) ++end;
+        const long long run = static_cast<long long>(end - start) * geometry.module_width;
+        if (modules[start] == '1') dark(position, run);
+        position += run;
+        start = end;
+    }
+}
+
 // Null when the unit width or bar height is not positive, the image would
 // pass the limits above, or gd cannot allocate it.
-image_ptr render_barcode(std::string_view modules, int unit_scale, const render_settings& settings);
-
-// Fills one run of equal module characters if it is dark, in the first row
-// only for a horizontal symbol; returns the position after it.
-int draw_bar_run(gdImagePtr image, int position, int bar_height, char module, int run_width, int orientation,
-                 int bottom_up_offset = 0);
-
-// Copies a horizontal symbol's first row to the other rows of its bars.
-void copy_first_row(gdImagePtr image, int bar_height);
+image_ptr render_barcode(const encoded_symbol& symbol, const render_settings& settings);
 
 }  // namespace barimg

@@ -48,47 +48,37 @@ std::string xml_text(std::string_view latin1) {
     return out;
 }
 
-std::string render_svg(std::string_view modules, int unit_scale, const render_settings& settings) {
-    const image_size size = barcode_image_size(modules.size(), unit_scale, settings);
-    const long long unit = static_cast<long long>(settings.unit_width) * unit_scale;
-    const long long length = settings.orientation == 0 ? size.width : size.height;
-    const long long breadth = settings.orientation == 0 ? size.height : size.width;
+std::string render_svg(const encoded_symbol& symbol, const render_settings& settings) {
+    const symbol_geometry g = *symbol_layout(symbol, settings);
+    const long long length = g.length;
     // The raster's bars reach line bar_height, which lies outside an image without a caption band.
-    const long long bar = std::min<long long>(settings.bar_height + 1, breadth);
+    const long long bar = std::min<long long>(settings.bar_height + 1, g.breadth);
 
     std::string out;
-    out.reserve(400 + modules.size() * 12);
+    out.reserve(400 + symbol.modules.size() * 12);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    append_number(out, size.width);
+    append_number(out, g.width);
     out += "\" height=\"";
-    append_number(out, size.height);
+    append_number(out, g.height);
     out += "\" viewBox=\"0 0 ";
-    append_number(out, size.width);
+    append_number(out, g.width);
     out += ' ';
-    append_number(out, size.height);
+    append_number(out, g.height);
     out += "\" shape-rendering=\"crispEdges\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n<g fill=\"#000\">";
 
     // The runs of render_barcode, at the pixels its rectangles cover.
-    long long position = first_module_position(unit_scale, settings);
     const long long offset = bottom_up_offset(settings);
-    for (std::size_t start = 0; start < modules.size();) {
-        std::size_t end = start + 1;
-        while (end < modules.size() && modules[end] == modules[start]) ++end;
-        const long long run = static_cast<long long>(end - start) * unit;
-        if (modules[start] == '1') {
-            switch (settings.orientation) {
-            case 1: append_rect(out, 0, length - position - run + 1 - offset, bar, run); break;
-            case 2: append_rect(out, 0, position, bar, run); break;
-            default: append_rect(out, position, 0, run, bar); break;
-            }
+    for_each_dark_run(symbol.modules, g, [&](long long position, long long run) {
+        switch (settings.orientation) {
+        case 1: append_rect(out, 0, length - position - run + 1 - offset, bar, run); break;
+        case 2: append_rect(out, 0, position, bar, run); break;
+        default: append_rect(out, position, 0, run, bar); break;
         }
-        position += run;
-        start = end;
-    }
+    });
     out += "</g>\n";
 
     if (const caption_metrics* caption = caption_for(settings.caption_font)) {
-        const long long text_width = static_cast<long long>(settings.caption_text.size()) * caption->char_width;
+        const long long text_width = static_cast<long long>(symbol.caption.size()) * caption->char_width;
         // gd places a glyph's top at the band's start; a monospace font of
         // the glyph's height has its baseline about four fifths down.
         const long long top = settings.bar_height + 2;
@@ -112,7 +102,7 @@ std::string render_svg(std::string_view modules, int unit_scale, const render_se
             append_number(out, length / 2 + text_width / 2);
             out += ") rotate(-90)\">";
         }
-        out += xml_text(settings.caption_text);
+        out += xml_text(symbol.caption);
         out += "</text>\n";
     }
     out += "</svg>\n";

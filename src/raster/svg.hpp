@@ -13,7 +13,7 @@ namespace barimg {
 // arguments (one user unit a pixel): a white background, one rectangle per
 // dark run, and the caption as one monospace <text> in the band of the gd
 // font. Call it only for sizes check_image_size accepts.
-std::string render_svg(std::string_view modules, int unit_scale, const render_settings& settings);
+std::string render_svg(const encoded_symbol& symbol, const render_settings& settings);
 
 // Caption bytes as XML character data: & < > " ' escaped, bytes 128 to 255
 // as the ISO 8859-1 characters in UTF-8, control characters (which XML 1.0

@@ -53,7 +53,7 @@ constexpr bool rows_are_well_formed() {
 }
 static_assert(rows_are_well_formed());
 
-constexpr std::uint8_t stop_final_bar = 2;
+constexpr std::size_t stop_final_bar = 2;
 
 // The check value is the weighted sum modulo 103: one of the values 0 to 102.
 constexpr int check_modulus = 103;
@@ -73,10 +73,15 @@ std::string_view set_name(char set_letter) {
 
 }  // namespace
 
-void encode_code128_symbol(int value, std::string& out, int width_class) {
-    const code128_row& row = code128_widths[static_cast<std::size_t>(value)];
-    append_runs(out, row, width_class);
-    if (value == code128_stop) out.append(static_cast<std::size_t>(stop_final_bar * width_class), '1');
+void encode_code128_symbol(int value, std::string& out) {
+    append_runs(out, code128_widths[static_cast<std::size_t>(value)]);
+    if (value == code128_stop) out.append(stop_final_bar, '1');
+}
+
+encode_result code128_drawn(std::string modules, std::string caption, int width_class) {
+    encode_result result = drawn(std::move(modules), std::move(caption), width_class);
+    result.symbol->margin_scale = 1;
+    return result;
 }
 
 std::optional<std::vector<int>> code128_values(std::string_view data, char set_letter) {
@@ -102,20 +107,19 @@ int code128_check_value(int start, std::span<const int> values) {
     return static_cast<int>(sum % check_modulus);
 }
 
-std::string build_code128_symbol(int start, std::span<const int> values, int width_class) {
+std::string build_code128_symbol(int start, std::span<const int> values) {
     std::string out;
-    out.reserve((static_cast<std::size_t>(modules_per_symbol) * (values.size() + 2) + stop_final_bar) *
-                static_cast<std::size_t>(width_class));
-    encode_code128_symbol(start, out, width_class);
-    for (int value : values) encode_code128_symbol(value, out, width_class);
-    encode_code128_symbol(code128_stop, out, width_class);
+    out.reserve(static_cast<std::size_t>(modules_per_symbol) * (values.size() + 2) + stop_final_bar);
+    encode_code128_symbol(start, out);
+    for (int value : values) encode_code128_symbol(value, out);
+    encode_code128_symbol(code128_stop, out);
     return out;
 }
 
-std::optional<std::string> build_code128_modules(std::string_view data, char set_letter, int width_class) {
+std::optional<std::string> build_code128_modules(std::string_view data, char set_letter) {
     const auto values = code128_values(data, set_letter);
     if (!values) return std::nullopt;
-    return build_code128_symbol(start_value(set_letter), *values, width_class);
+    return build_code128_symbol(start_value(set_letter), *values);
 }
 
 encode_result encode_code128_set(char set_letter, std::string_view data, bool check, int width_class) {
@@ -140,8 +144,7 @@ encode_result encode_code128_set(char set_letter, std::string_view data, bool ch
         }
     }
     if (auto reason = length_refusal(caption, "Code 128 data")) return refused(std::move(*reason));
-    std::string modules = build_code128_symbol(start, *values, width_class);
-    return drawn(std::move(modules), std::move(caption));
+    return code128_drawn(build_code128_symbol(start, *values), std::move(caption), width_class);
 }
 
 encode_result encode_code128a(std::string_view data, bool check, int width_class) {
@@ -192,112 +195,128 @@ struct step {
     std::size_t value_count = 0;
 };
 
-}  // namespace
+// State index: set * 2 + latched. The FNC4 latch holds through set C,
+// whose digit pairs it leaves alone, until FNC4 twice in A or B ends it.
+constexpr std::size_t states = 6;
+using step_table = std::vector<std::array<step, states>>;
 
-std::optional<std::vector<int>> code128_auto_values(std::span<const int> symbols) {
-    // State index: set * 2 + latched. The FNC4 latch holds through set C,
-    // whose digit pairs it leaves alone, until FNC4 twice in A or B ends it.
-    constexpr std::size_t states = 6;
-    const std::size_t n = symbols.size();
-    std::vector<std::array<step, states>> best(n + 1);
-    auto relax = [&](std::size_t pos, std::size_t state, int cost, std::size_t from_pos, std::size_t from_state,
-                     std::initializer_list<int> values) {
-        step& s = best[pos][state];
-        if (s.cost >= 0 && s.cost <= cost) return;
-        s.cost = cost;
-        s.from_position = from_pos;
-        s.from_state = from_state;
-        s.value_count = 0;
-        for (int v : values) s.values[s.value_count++] = v;
-    };
-    for (std::size_t set = 0; set < 3; ++set) relax(0, set * 2, 0, 0, states, {start_of[set]});
+constexpr code_set set_of(std::size_t state) { return static_cast<code_set>(state / 2); }
+constexpr bool latched_in(std::size_t state) { return state % 2 == 1; }
+constexpr int fnc4_of(code_set set) { return set == set_a ? fnc4_in_a : fnc4_in_b; }
 
-    for (std::size_t pos = 0; pos <= n; ++pos) {
-        // Changes at one position: a code set character, or FNC4 twice to (un)latch.
-        // Two rounds reach every state from every other.
-        for (int round = 0; round < 2; ++round)
-            for (std::size_t state = 0; state < states; ++state) {
-                const step here = best[pos][state];
-                if (here.cost < 0) continue;
-                const auto set = static_cast<code_set>(state / 2);
-                const bool latched = state % 2;
-                for (std::size_t to = 0; to < 3; ++to)
-                    if (to != set)
-                        relax(pos, to * 2 + latched, here.cost + 1, pos, state, {code_to(set, static_cast<code_set>(to))});
-                if (set != set_c) {
-                    const int fnc4 = set == set_a ? fnc4_in_a : fnc4_in_b;
-                    relax(pos, state ^ 1, here.cost + 2, pos, state, {fnc4, fnc4});
-                }
-            }
-        if (pos == n) break;
+// Keeps the cheaper way into (pos, state); ties keep the way found first.
+void relax(step_table& best, std::size_t pos, std::size_t state, int cost, std::size_t from_pos,
+           std::size_t from_state, std::initializer_list<int> values) {
+    step& s = best[pos][state];
+    if (s.cost >= 0 && s.cost <= cost) return;
+    s.cost = cost;
+    s.from_position = from_pos;
+    s.from_state = from_state;
+    s.value_count = 0;
+    for (int v : values) s.values[s.value_count++] = v;
+}
+
+// The changes possible between two data characters: a code set character,
+// or FNC4 twice in set A or B to latch or unlatch. Two rounds reach every
+// state from every other.
+void relax_set_changes(step_table& best, std::size_t pos) {
+    for (int round = 0; round < 2; ++round)
         for (std::size_t state = 0; state < states; ++state) {
             const step here = best[pos][state];
             if (here.cost < 0) continue;
-            const auto set = static_cast<code_set>(state / 2);
-            const bool latched = state % 2;
-            const int s = symbols[pos];
-            if (s == code128_fnc1_symbol) {
-                relax(pos + 1, state, here.cost + 1, pos, state, {fnc1});
-                continue;
-            }
-            if (set == set_c) {
-                if (pos + 1 < n && is_digit_symbol(s) && is_digit_symbol(symbols[pos + 1]))
-                    relax(pos + 2, state, here.cost + 1, pos, state, {10 * (s - '0') + (symbols[pos + 1] - '0')});
-                continue;
-            }
-            const int low = s & 0x7f;
-            const bool high = s >= 0x80;
-            const int fnc4 = set == set_a ? fnc4_in_a : fnc4_in_b;
-            // A byte whose high bit differs from the latch takes one FNC4 before it.
-            if (const int v = value_in(set, low); v >= 0) {
-                if (high == latched)
-                    relax(pos + 1, state, here.cost + 1, pos, state, {v});
-                else
-                    relax(pos + 1, state, here.cost + 2, pos, state, {fnc4, v});
-            }
-            // SHIFT reads the next character in the other of sets A and B; the
-            // latch applies to it as to any other, and an FNC4 before both
-            // turns its high bit as it would the character's alone.
-            const code_set other = set == set_a ? set_b : set_a;
-            if (const int v = value_in(other, low); v >= 0) {
-                if (high == latched)
-                    relax(pos + 1, state, here.cost + 2, pos, state, {shift, v});
-                else
-                    relax(pos + 1, state, here.cost + 3, pos, state, {fnc4, shift, v});
-            }
+            const code_set set = set_of(state);
+            for (std::size_t to = 0; to < 3; ++to)
+                if (to != set)
+                    relax(best, pos, to * 2 + latched_in(state), here.cost + 1, pos, state,
+                          {code_to(set, static_cast<code_set>(to))});
+            if (set != set_c) relax(best, pos, state ^ 1, here.cost + 2, pos, state, {fnc4_of(set), fnc4_of(set)});
+        }
+}
+
+// The ways to write the data character at `pos` (a digit pair in set C)
+// from each state reached there.
+void relax_data_steps(step_table& best, std::span<const int> symbols, std::size_t pos) {
+    const std::size_t n = symbols.size();
+    for (std::size_t state = 0; state < states; ++state) {
+        const step here = best[pos][state];
+        if (here.cost < 0) continue;
+        const code_set set = set_of(state);
+        const int s = symbols[pos];
+        if (s == code128_fnc1_symbol) {
+            relax(best, pos + 1, state, here.cost + 1, pos, state, {fnc1});
+            continue;
+        }
+        if (set == set_c) {
+            if (pos + 1 < n && is_digit_symbol(s) && is_digit_symbol(symbols[pos + 1]))
+                relax(best, pos + 2, state, here.cost + 1, pos, state, {10 * (s - '0') + (symbols[pos + 1] - '0')});
+            continue;
+        }
+        const int low = s & 0x7f;
+        // A byte whose high bit differs from the latch takes one FNC4 before it.
+        const bool flipped = (s >= 0x80) != latched_in(state);
+        const int fnc4 = fnc4_of(set);
+        if (const int v = value_in(set, low); v >= 0) {
+            if (!flipped)
+                relax(best, pos + 1, state, here.cost + 1, pos, state, {v});
+            else
+                relax(best, pos + 1, state, here.cost + 2, pos, state, {fnc4, v});
+        }
+        // SHIFT reads the next character in the other of sets A and B; the
+        // latch applies to it as to any other, and an FNC4 before both
+        // turns its high bit as it would the character's alone.
+        const code_set other = set == set_a ? set_b : set_a;
+        if (const int v = value_in(other, low); v >= 0) {
+            if (!flipped)
+                relax(best, pos + 1, state, here.cost + 2, pos, state, {shift, v});
+            else
+                relax(best, pos + 1, state, here.cost + 3, pos, state, {fnc4, shift, v});
         }
     }
+}
 
+// The values along the cheapest way to the end, the start character first.
+std::optional<std::vector<int>> trace_back(const step_table& best) {
+    const std::size_t n = best.size() - 1;
     std::size_t end_state = states;
     for (std::size_t state = 0; state < states; ++state)
         if (best[n][state].cost >= 0 && (end_state == states || best[n][state].cost < best[n][end_state].cost))
             end_state = state;
     if (end_state == states) return std::nullopt;
 
-    // Walk back from the end; the start character is the first step's value.
-    std::vector<std::array<int, 4>> pieces;
-    std::vector<std::size_t> counts;
-    std::size_t pos = n, state = end_state;
-    while (state != states) {
+    std::vector<const step*> path;
+    for (std::size_t pos = n, state = end_state; state != states;) {
         const step& s = best[pos][state];
-        pieces.push_back(s.values);
-        counts.push_back(s.value_count);
-        const std::size_t from_pos = s.from_position, from_state = s.from_state;
-        pos = from_pos;
-        state = from_state;
+        path.push_back(&s);
+        pos = s.from_position;
+        state = s.from_state;
     }
     std::vector<int> values;
-    for (std::size_t i = pieces.size(); i-- > 0;)
-        values.insert(values.end(), pieces[i].begin(), pieces[i].begin() + static_cast<std::ptrdiff_t>(counts[i]));
+    for (std::size_t i = path.size(); i-- > 0;)
+        values.insert(values.end(), path[i]->values.begin(),
+                      path[i]->values.begin() + static_cast<std::ptrdiff_t>(path[i]->value_count));
     return values;
 }
 
-std::string build_code128_auto(std::span<const int> start_and_values, int width_class) {
+}  // namespace
+
+std::optional<std::vector<int>> code128_auto_values(std::span<const int> symbols) {
+    const std::size_t n = symbols.size();
+    step_table best(n + 1);
+    // The start characters; `states` as the state before marks the first step.
+    for (std::size_t set = 0; set < 3; ++set) relax(best, 0, set * 2, 0, 0, states, {start_of[set]});
+    for (std::size_t pos = 0; pos <= n; ++pos) {
+        relax_set_changes(best, pos);
+        if (pos < n) relax_data_steps(best, symbols, pos);
+    }
+    return trace_back(best);
+}
+
+std::string build_code128_auto(std::span<const int> start_and_values) {
     const int start = start_and_values.front();
     const std::span<const int> values = start_and_values.subspan(1);
     std::vector<int> with_check(values.begin(), values.end());
     with_check.push_back(code128_check_value(start, values));
-    return build_code128_symbol(start, with_check, width_class);
+    return build_code128_symbol(start, with_check);
 }
 
 encode_result encode_code128_auto(std::string_view data, bool, int width_class) {
@@ -311,8 +330,7 @@ encode_result encode_code128_auto(std::string_view data, bool, int width_class) 
     }
     const std::optional<std::vector<int>> values = code128_auto_values(symbols);
     if (!values) return refused("Code 128 data could not be encoded");
-    std::string modules = build_code128_auto(*values, width_class);
-    return drawn(std::move(modules), std::string(data));
+    return code128_drawn(build_code128_auto(*values), std::string(data), width_class);
 }
 
 }  // namespace barimg

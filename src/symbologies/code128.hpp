@@ -14,8 +14,11 @@ namespace barimg {
 
 inline constexpr int code128_start_a = 103, code128_start_b = 104, code128_start_c = 105, code128_stop = 106;
 
-// Appends one symbol character, every element `width_class` times as wide.
-void encode_code128_symbol(int value, std::string& out, int width_class);
+// Appends one symbol character's modules.
+void encode_code128_symbol(int value, std::string& out);
+
+// A Code 128 symbol of these modules, each `width_class` unit widths wide.
+encode_result code128_drawn(std::string modules, std::string caption, int width_class);
 
 // The data's symbol values in one set, or nothing when the data has none
 // there: bytes outside 32 to 127 in sets A and B, anything but an even
@@ -27,10 +30,10 @@ std::optional<std::vector<int>> code128_values(std::string_view data, char set_l
 int code128_check_value(int start, std::span<const int> values);
 
 // Start, the values, stop with its final bar.
-std::string build_code128_symbol(int start, std::span<const int> values, int width_class);
+std::string build_code128_symbol(int start, std::span<const int> values);
 
 // The symbol of data in one set, without a check character.
-std::optional<std::string> build_code128_modules(std::string_view data, char set_letter, int width_class);
+std::optional<std::string> build_code128_modules(std::string_view data, char set_letter);
 
 // Symbols of one set each, with the check character when `check` asks for
 // it; the caption then shows it as the set's text for its value.
@@ -50,7 +53,7 @@ inline constexpr int code128_fnc1_symbol = 256;
 std::optional<std::vector<int>> code128_auto_values(std::span<const int> symbols);
 
 // The symbol of a start value and data values, with its check character.
-std::string build_code128_auto(std::span<const int> start_and_values, int width_class);
+std::string build_code128_auto(std::span<const int> start_and_values);
 
 // The caption is the data as given: the check is no data in this mode.
 encode_result encode_code128_auto(std::string_view data, bool check, int width_class);

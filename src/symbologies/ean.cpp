@@ -112,9 +112,12 @@ std::optional<std::string> build_ean8_modules(std::string_view data) {
     return build_two_halves(data.substr(0, 4), ean_parity_rows[0], data.substr(4, 4));
 }
 
-int upce_check_digit(std::string_view data) {
-    // Zero suppression of UPC-E, undone: the last digit says where the
-    // manufacturer number ends and the zeros go.
+// The UPC-A number a UPC-E symbol stands for (its 11 digits before the
+// check digit), undoing the zero suppression of the GS1 General
+// Specifications: the last of the digits d1 to d6 after the number system
+// says where the manufacturer number ends and the zeros went. Nothing when
+// the digits are no such suppression (a suppressed digit would not be 0).
+std::optional<std::string> expand_upce(std::string_view data) {
     const std::string_view d = data.substr(1, 6);
     std::string upca{data[0]};
     switch (d[5]) {
@@ -127,45 +130,32 @@ int upce_check_digit(std::string_view data) {
         upca += d.substr(2, 3);
         break;
     case '3':
+        if (d[2] < '3') return std::nullopt;
         upca += d.substr(0, 3);
         upca += "00000";
         upca += d.substr(3, 2);
         break;
     case '4':
+        if (d[3] == '0') return std::nullopt;
         upca += d.substr(0, 4);
         upca += "00000";
         upca += d[4];
         break;
     default:
+        if (d[4] == '0') return std::nullopt;
         upca += d.substr(0, 5);
         upca += "0000";
         upca += d[5];
         break;
     }
-    return mod10_check_value(upca, 3);
-}
-
-bool is_upce_compression(std::string_view data) {
-    // The UPC-E digits d1 to d6 after the number system; d6 says where the
-    // zeros of the UPC-A number went (the zero suppression of the GS1 General Specifications).
-    const std::string_view d = data.substr(1, 6);
-    switch (d[5]) {
-    case '0':
-    case '1':
-    case '2':
-        return true;
-    case '3':
-        return d[2] >= '3';
-    case '4':
-        return d[3] != '0';
-    default:
-        return d[4] != '0';
-    }
+    return upca;
 }
 
 std::optional<std::string> build_upce_modules(std::string_view data) {
     if (!digits_of_length(data, 7) || data[0] > '1') return std::nullopt;
-    const auto row = short_form_rows[static_cast<std::size_t>(upce_check_digit(data))];
+    const std::optional<std::string> upca = expand_upce(data);
+    if (!upca) return std::nullopt;
+    const auto row = short_form_rows[static_cast<std::size_t>(mod10_check_value(*upca, 3))];
     const bool inverted = data[0] == '1';
     std::string out;
     out.reserve(side_guard.size() + 6 * digit_modules + upce_end_guard.size());
@@ -198,6 +188,11 @@ encode_result encode_ean(std::string_view data, bool check, int width_class) {
     default:
         return refused("EAN/UPC data must be 7, 8, 12 or 13 digits");
     }
+    if (text.size() == 7 && digits_of_length(text, 7) && text[0] <= '1' && !expand_upce(text))
+        return refused("UPC-E " + text + " is no UPC-A number zero-suppressed: with the last digit " + text.back() +
+                       (text.back() == '3'   ? ", the third digit must be 3 to 9"
+                        : text.back() == '4' ? ", the fourth digit must not be 0"
+                                             : ", the fifth digit must not be 0"));
     if (!modules) return refused("EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1");
     // A symbol whose check digit is wrong is one no till reads (ISO/IEC 15420).
     if (text.size() != 7) {
@@ -205,11 +200,6 @@ encode_result encode_ean(std::string_view data, bool check, int width_class) {
         const int expected = mod10_check_value(given, 3);
         if (text.back() - '0' != expected)
             return refused("the check digit of " + std::string(given) + " is " + std::to_string(expected));
-    } else if (!is_upce_compression(text)) {
-        return refused("UPC-E " + text + " is no UPC-A number zero-suppressed: with the last digit " + text.back() +
-                       (text.back() == '3'   ? ", the third digit must be 3 to 9"
-                        : text.back() == '4' ? ", the fourth digit must not be 0"
-                                             : ", the fifth digit must not be 0"));
     }
     return drawn(std::move(*modules), std::move(text), width_class);
 }

@@ -19,12 +19,10 @@ std::optional<std::string> build_ean8_modules(std::string_view data);
 // The check digit is carried only by the parity pattern of the six digits.
 std::optional<std::string> build_upce_modules(std::string_view data);
 
-// Whether seven digits are the zero suppression of some UPC-A number; the
-// other forms would give a GTIN a second symbol.
-bool is_upce_compression(std::string_view data);
-
-// The check digit of a UPC-E symbol, computed over its UPC-A expansion.
-int upce_check_digit(std::string_view data);
+// The UPC-A number (11 digits, no check digit) whose zero suppression
+// seven digits are; nothing for the other forms, which would give a GTIN a
+// second symbol. The UPC-E check digit is the UPC-A number's.
+std::optional<std::string> expand_upce(std::string_view data);
 
 // The member chosen by the length of the data, with the modulus-10 check
 // digit appended first when `check` asks for it (12 digits become an EAN-13).

@@ -14,37 +14,34 @@
 
 namespace barimg {
 
-// Appends `widths[i] * scale` modules for each run, '1' for runs at even
-// positions (bars) and '0' for odd ones (spaces). A run of zero or negative
-// width adds nothing but still takes its position.
-void append_runs(std::string& out, std::span<const std::uint8_t> widths, int scale = 1);
+// Appends `widths[i]` modules for each run, '1' for runs at even
+// positions (bars) and '0' for odd ones (spaces).
+void append_runs(std::string& out, std::span<const std::uint8_t> widths);
 
-// The widths one element pattern character stands for.
+// The widths one element pattern character stands for, in modules.
 struct element_widths {
     int narrow;
     int wide;
     int gap;
 };
 
-// Expands one symbol character's pattern and its light gap; returns the
-// number of module characters appended. Pattern characters other than '0'
-// and '1' add nothing but keep their bar/space position.
+// Appends one symbol character's pattern ('0' narrow, '1' wide, from a
+// bar) and its light gap; returns the number of modules appended. A
+// character other than '0' and '1', or a width of 0 or less, adds nothing
+// but keeps its bar/space position.
 int expand_elements(std::string_view pattern, std::string& out, element_widths widths);
-
-// Expands a whole element string with no gap: exactly expand_elements with a gap of 0.
-int expand_alternating(std::string_view elements, std::string& out, int narrow, int wide);
 
 // Narrow, wide and gap widths of Code 39 and NW-7 by width class 1 to 6.
 inline constexpr std::array<element_widths, width_class_count> code39_nw7_width_rows = {{
     {1, 2, 1}, {1, 2, 2}, {2, 5, 2}, {2, 5, 3}, {2, 5, 5}, {2, 6, 3},
 }};
 
-// The row of a width table for a width class; classes outside the table take its last row.
+// The row of a width table for a width class, 1 to width_class_count (the
+// front end refuses any other).
 template <typename Row, std::size_t N>
 const Row& width_row(const std::array<Row, N>& rows, int width_class) {
     static_assert(N == width_class_count, "one row per width class");
-    return rows[width_class >= 1 && width_class < width_class_count ? static_cast<std::size_t>(width_class - 1)
-                                                                    : N - 1];
+    return rows.at(static_cast<std::size_t>(width_class - 1));
 }
 
 // A discrete code's symbol: `start`, one symbol character per data

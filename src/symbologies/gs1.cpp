@@ -186,8 +186,7 @@ encode_result encode_gs1_128(std::string_view data, bool, int width_class) {
     if (!parsed.refusal.empty()) return refused(std::move(parsed.refusal));
     const std::optional<std::vector<int>> values = code128_auto_values(parsed.symbols);
     if (!values) return refused("GS1-128 data could not be encoded");
-    std::string modules = build_code128_auto(*values, width_class);
-    return drawn(std::move(modules), std::string(data));
+    return code128_drawn(build_code128_auto(*values), std::string(data), width_class);
 }
 
 }  // namespace barimg

@@ -1,6 +1,6 @@
-// What an encoder hands on for drawing: the module string, how many
-// `unit_width`s one module character covers, and the caption. Encoders never
-// touch the raster; when they refuse data they say why.
+// What an encoder hands on for drawing: the modules, how many unit widths
+// (-D) one module covers, and the caption. Encoders never touch the raster;
+// when they refuse data they say why.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,17 @@
 namespace barimg {
 
 struct encoded_symbol {
-    std::string modules;  // '1' dark, '0' light, one character per pixel unit
+    std::string modules;  // '1' dark, '0' light: one character a module
     std::string caption;  // the data as drawn, with any check character
-    int unit_scale = 1;   // the EAN family scales the pixel unit by the width class
+    // Unit widths one module covers: the width class for the codes whose
+    // symbol characters have a fixed number of modules (EAN/UPC, Code 128);
+    // 1 for the wide/narrow codes, whose width class picks element widths
+    // counted in modules.
+    int module_scale = 1;
+    // Unit widths of the margin drawn without a quiet zone (one before the
+    // modules, two after): a module, but Code 128 has always drawn it one
+    // unit width wide at every width class, and its images keep that.
+    int margin_scale = 1;
 };
 
 // A symbol, or the reason the encoder refused the data.
@@ -23,8 +31,8 @@ struct encode_result {
 };
 
 inline encode_result refused(std::string reason) { return {std::nullopt, std::move(reason)}; }
-inline encode_result drawn(std::string modules, std::string caption, int unit_scale = 1) {
-    return {encoded_symbol{std::move(modules), std::move(caption), unit_scale}, {}};
+inline encode_result drawn(std::string modules, std::string caption, int module_scale = 1) {
+    return {encoded_symbol{std::move(modules), std::move(caption), module_scale, module_scale}, {}};
 }
 
 // Width classes 1 to this; every family's width table has one row per class.

@@ -101,9 +101,8 @@ std::optional<std::string> interleave_itf(std::string_view data) {
 std::optional<std::string> build_itf_modules(std::string_view data, int width_class) {
     const std::optional<std::string> elements = interleave_itf(data);
     if (!elements) return std::nullopt;
-    const element_widths widths = width_row(itf_width_rows, width_class);
     std::string out;
-    expand_alternating(*elements, out, widths.narrow, widths.wide);
+    expand_elements(*elements, out, width_row(itf_width_rows, width_class));
     return out;
 }
 
