@@ -191,6 +191,12 @@ const cap_case cap_cases[] = {
     {"above_program_limit_is_capped", "99999999999", "-JAN&4901234567894&-PNG1&-D&300&-H&1000", nullptr},
     {"program_limit_still_holds", "99999999999", "-JAN&4901234567894&-PNG1&-D&300&-H&2000",
      "the image would be too large"},
+    // The EAN-13 is 98 x 16 = 1,568 pixels: the cap is the most allowed.
+    {"exactly_at_the_cap", "1568", "-JAN&4901234567894&-PNG", nullptr},
+    {"one_over_the_cap", "1567", "-JAN&4901234567894&-PNG", "the image would exceed the server's limit of 1567 pixels"},
+    {"zero_keeps_default", "0", "-JAN&4901234567894&-PNG&-D&200&-H&300",
+     "the image would exceed the server's limit of 4194304 pixels"},
+    {"zero_serves_small", "0", "-JAN&4901234567894&-PNG", nullptr},
 };
 
 class cgi_pixel_cap : public testing::TestWithParam<cap_case> {};

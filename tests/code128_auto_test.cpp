@@ -57,6 +57,60 @@ TEST_P(code128_auto_length, is_the_fewest_characters) {
 INSTANTIATE_TEST_SUITE_P(hand_argued, code128_auto_length, testing::ValuesIn(length_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct values_case {
+    const char* name;
+    std::string data;  // bytes for -C128; an element string for -GS1
+    std::vector<int> values;  // the start character and the data characters, before the check
+    const char* why;
+};
+
+// Unique optima, so that every value is pinned: argued from the code sets
+// and special characters of ISO/IEC 15417 Table 1 (SHIFT 98, CODE C 99,
+// CODE B / FNC4 in B 100, CODE A / FNC4 in A 101, FNC1 102).
+const values_case values_cases[] = {
+    {"digits_then_latched_latin1", "1234\xe9\xe9\xe9", {105, 12, 34, 100, 100, 100, 73, 73, 73},
+     "start C, 12 34, CODE B, FNC4 FNC4 latch, i i i: one character less than three single FNC4s"},
+    {"latch_holds_across_set_c", "\xe9\xe9\xe9" "123456" "\xe9\xe9\xe9",
+     {104, 100, 100, 73, 73, 73, 99, 12, 34, 56, 100, 73, 73, 73},
+     "the FNC4 latch outlives CODE C and CODE B: no second latch"},
+    {"fnc4_before_shift", "a\x81" "b", {104, 65, 100, 98, 65, 66},
+     "0x81 is SOH with its high bit: FNC4, then SHIFT to read SOH in set A"},
+    {"controls_in_set_a", "AB\x01\x02" "CD", {103, 33, 34, 65, 66, 35, 36}, "set A holds both"},
+    {"one_control_shifted", "abc\x01" "def", {104, 65, 66, 67, 98, 65, 68, 69, 70}, "SHIFT for one character"},
+};
+
+class code128_auto_values_table : public testing::TestWithParam<values_case> {};
+
+TEST_P(code128_auto_values_table, are_the_optimum) {
+    const auto values = code128_auto_values(symbols_of(GetParam().data));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, GetParam().values) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(iso_iec_15417, code128_auto_values_table, testing::ValuesIn(values_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// GS1-128: FNC1 first (GS1 General Specifications 5.4.3), a separating FNC1
+// only after a field without a predefined length, set C for digit pairs.
+const values_case gs1_values_cases[] = {
+    {"all_digits_in_set_c", "(01)09501101530003(17)270101", {105, 102, 1, 9, 50, 11, 1, 53, 0, 3, 17, 27, 1, 1},
+     "(01) has a predefined length: no FNC1 after it"},
+    {"lower_case_last_field", "(01)09501101530003(10)abc",
+     {105, 102, 1, 9, 50, 11, 1, 53, 0, 3, 10, 100, 65, 66, 67}, "CODE B for the batch; nothing after the last field"},
+    {"separator_in_set_c", "(10)12(21)34", {105, 102, 10, 12, 102, 21, 34}, "FNC1 is a set C character too"},
+};
+
+class gs1_values_table : public testing::TestWithParam<values_case> {};
+
+TEST_P(gs1_values_table, are_the_optimum) {
+    const gs1_parse parsed = parse_gs1(GetParam().data);
+    ASSERT_EQ(parsed.refusal, "");
+    EXPECT_EQ(code128_auto_values(parsed.symbols), GetParam().values) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(gs1_general_specifications, gs1_values_table, testing::ValuesIn(gs1_values_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(code128_auto, caption_is_the_data_and_limits_are_1_to_80_bytes) {
     const encode_result drawn = encode_code128_auto("Hello 128", false, 1);
     ASSERT_TRUE(drawn.symbol);

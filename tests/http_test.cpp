@@ -63,6 +63,9 @@ const conditional_case conditional_cases[] = {
     {"other_tag", "\"" BARIMG_VERSION "-0000\"", false},
     {"unquoted", "0.1.0", false},
     {"empty", "", false},
+    // Tags compare whole: neither a prefix nor a longer tag names this one.
+    {"prefix_of_the_tag", "PREFIX", false},
+    {"tag_and_more", "LONGER", false},
 };
 
 class if_none_match : public testing::TestWithParam<conditional_case> {};
@@ -72,6 +75,8 @@ TEST_P(if_none_match, answers_304_only_for_the_images_tag) {
     const std::string tag = tag_of(full);
     std::string header = GetParam().if_none_match;
     if (const std::size_t at = header.find("TAG"); at != std::string::npos) header.replace(at, 3, tag);
+    if (header == "PREFIX") header = tag.substr(0, tag.size() - 2) + "\"";
+    if (header == "LONGER") header = tag.substr(0, tag.size() - 1) + "0\"";
     const std::string answer = answer_to("-C128BC&etag&-PNG", "GET", header.c_str());
     if (GetParam().not_modified) {
         EXPECT_EQ(answer, "Status: 304 Not Modified\nETag: " + tag +

@@ -2,6 +2,7 @@
 // exactly the PNG's bar pixels; both decoders read it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,6 +86,32 @@ TEST_P(svg_form, renders_to_the_png_bars) {
         for (int x = 0; x < (vertical ? std::min(width, bar_height + 1) : width); ++x)
             differing += is_dark(from_svg.get(), x, y) != is_dark(from_png.get(), x, y);
     EXPECT_EQ(differing, 0);
+
+    // The caption: its ink starts where the PNG's does and runs the same
+    // way (left to right, or bottom to top when vertical), close to the bars,
+    // so that text turned the wrong way round, or out of its band, shows.
+    // The fonts differ and renderers may not stretch the text to its
+    // textLength, so only the start and the edge toward the bars are compared.
+    const auto caption_ink = [&](gdImagePtr image) {
+        std::array<int, 4> box = {width, height, -1, -1};  // left, top, right, bottom
+        for (int y = vertical ? 0 : bar_height + 1; y < height; ++y)
+            for (int x = vertical ? bar_height + 1 : 0; x < width; ++x)
+                if (is_dark(image, x, y))
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        return box;
+    };
+    const std::array<int, 4> svg_ink = caption_ink(from_svg.get()), png_ink = caption_ink(from_png.get());
+    const bool captioned = png_ink[2] >= 0;
+    ASSERT_EQ(svg_ink[2] >= 0, captioned);
+    if (captioned) {
+        const std::size_t start = vertical ? 3 : 0, toward_bars = vertical ? 0 : 1;
+        EXPECT_NEAR(svg_ink[start], png_ink[start], 3) << "where the caption starts";
+        EXPECT_NEAR(svg_ink[toward_bars], png_ink[toward_bars], 3) << "the caption's edge toward the bars";
+        if (vertical)
+            EXPECT_LT(svg_ink[1], svg_ink[3] - 2 * (png_ink[3] - png_ink[1]) / 3) << "reads upward";
+        else
+            EXPECT_GT(svg_ink[2], svg_ink[0] + 2 * (png_ink[2] - png_ink[0]) / 3) << "reads rightward";
+    }
 
     if (*c.read_back) {
         EXPECT_EQ(decode(decoder::zxing, rendered), c.read_back);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the symbol character rows the unit tests pin, as read off zint's
 own symbols (zint --dump), so the tables in the tests come from an encoder
-that shares no code with barimg. Run it by hand when a table is questioned:
+that shares no code with barimg; tests/zint_rows_test.cpp checks every row
+against the tables barimg draws. Run it by hand to see them:
     python3 tests/oracle/zint_rows.py
 Output: one block per table, rows in the tests' notation ('0' narrow, '1'
 wide elements; '0'/'1' modules for EAN and Code 128)."""
