@@ -1,10 +1,16 @@
 // Hostile input to both entries: whatever the arguments or the query, a run
 // exits 0 with a whole image or 1 with nothing written, and says nothing.
+// Most cases run in process, through the same entry points the programs'
+// mains call (run_main, http_answer); a few run the programs themselves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "front/driver.hpp"
+#include "front/http.hpp"
 #include "support/images.hpp"
 #include "support/program.hpp"
 
@@ -61,10 +67,54 @@ std::string as_query(const args& arguments) {
     return query;
 }
 
-// The same arguments through the command line, as a one-argument query and through barimg.cgi.
+// What barimg's main does with these arguments, in this process: its
+// standard output is a memory stream. Nothing reaches standard error here
+// either way; the process cases check that.
+program_run run_main_here(const args& arguments) {
+    std::vector<const char*> argv = {"barimg"};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    const barimg::run_result result = barimg::run_main(static_cast<int>(argv.size()), argv.data(), out);
+    std::fclose(out);
+    program_run run;
+    run.exit_status = result.exit_status;
+    run.out.assign(buffer, size);
+    std::free(buffer);
+    return run;
+}
+
+// barimg.cgi's answer to a GET with this query, in this process.
+void expect_answer_whole_or_400(const std::string& query, const std::string& what) {
+    barimg::http_request request;
+    request.query = query.c_str();
+    const barimg::http_response answer = barimg::http_answer(request);
+    if (answer.status == 400) {
+        EXPECT_EQ(answer.bytes.rfind("Status: 400 Bad Request\n", 0), 0u) << what;
+        return;
+    }
+    ASSERT_EQ(answer.status, 200) << what;
+    const std::size_t end = answer.bytes.find("\n\n");
+    ASSERT_NE(end, std::string::npos) << what;
+    EXPECT_TRUE(load_image(answer.bytes.substr(end + 2))) << what;
+}
+
+// The same arguments through the command line, as a one-argument query and
+// through barimg.cgi's answer, all in process.
 void expect_sound_everywhere(const args& arguments, const std::string& what) {
     args command_line = arguments;
     if (command_line.size() == 1) command_line.push_back("-PNG");  // keep it off the query path
+    expect_whole_or_nothing(run_main_here(command_line), false, what + " (arguments)");
+    const std::string query = as_query(arguments);
+    expect_whole_or_nothing(run_main_here({query}), true, what + " (query)");
+    expect_answer_whole_or_400(query, what + " (cgi)");
+}
+
+// The same through the programs themselves, as a user runs them.
+void expect_sound_as_processes(const args& arguments, const std::string& what) {
+    args command_line = arguments;
+    if (command_line.size() == 1) command_line.push_back("-PNG");
     expect_whole_or_nothing(run_barimg(command_line), false, what + " (arguments)");
     const std::string query = as_query(arguments);
     expect_whole_or_nothing(run_barimg({query}), true, what + " (query)");
@@ -124,6 +174,35 @@ TEST(hostile_input, huge_and_negative_numbers) {
                                               "1e9",         "-99999999999999999999999999"};
     for (const char* option : {"-W", "-D", "-H", "-C"})
         for (const std::string& n : numbers) expect_sound_everywhere({"-C128BC", "big", option, n}, option + (" " + n));
+}
+
+// Every size is computed with checked arithmetic: values at and past the
+// int and 64-bit ranges, alone and together, give a whole image or a
+// refusal, never a wrapped size (the sanitizer build turns any overflow
+// into a failure).
+TEST(hostile_input, extreme_sizes_in_every_combination) {
+    const std::vector<std::string> values = {"0",          "1",          "65500",               "65501",
+                                             "2147483647", "4294967297", "9223372036854775808", "-2147483648"};
+    for (const std::string& d : values)
+        for (const std::string& h : values)
+            for (const std::string& q : values)
+                for (const char* w : {"1", "6"})
+                    expect_sound_everywhere({"-JAN", "4901234567894", "-W", w, "-D", d, "-H", h, "-Q", q, "-PNG1"},
+                                            "-W " + std::string(w) + " -D " + d + " -H " + h + " -Q " + q);
+    // The cases that once wrapped round to images of the wrong size.
+    const args wrapped[] = {
+        {"-JAN", "4901234567894", "-D", "2028300369", "-W", "4", "-Q", "1136835031", "-PNG"},
+        {"-JAN", "4901234567894", "-W", "6", "-D", "2147483647", "-Q", "500000000", "-SVG"},
+        {"-C128B", "x", "-W", "6", "-D", "357913942", "-Q", "1"},
+        {"-C39", "X", "-W", "4294967297"},
+    };
+    for (const args& a : wrapped) EXPECT_EQ(run_main_here(a).exit_status, 1) << a[3] << " " << a[5];
+}
+
+TEST(hostile_input, a_few_as_processes) {
+    expect_sound_as_processes({"-C128B", "ab\x01" "cd", "-PNG", "-C", "1"}, "a control byte");
+    expect_sound_as_processes({"-JAN", "4901234567894", "-D", "2147483647", "-Q", "2147483647"}, "huge sizes");
+    expect_sound_as_processes({"-C39", std::string(5000, 'a'), "-W", "6"}, "long data");
 }
 
 TEST(hostile_input, sizes_at_the_limits) {

@@ -53,26 +53,42 @@ std::string repeat_each(const std::string& modules, int times) {
     return out;
 }
 
+struct ean13_layout {
+    const char* name;
+    args options;
+    int height;       // 16 rows of bars, and the caption band
+    int caption_top;  // first caption row, or 0 for none
+};
+
 // The worked case: 95 modules, one unit of margin before, two after, a
-// 16-pixel bar, a 14-pixel band for the 6 x 13 caption font.
-TEST(ean13_image, is_98_by_30_with_bars_margins_and_caption_in_place) {
-    const program_run run = drawn({"-JAN", ean13_data, "-PNG", "-C", "2"});
+// 16-pixel bar, a 14-pixel band for the 6 x 13 caption font, 98 x 30 in all.
+const ean13_layout ean13_layouts[] = {
+    {"caption_font_2", {"-C", "2"}, 30, 18},
+    {"no_caption", {}, 16, 0},
+};
+
+class ean13_image_layout : public testing::TestWithParam<ean13_layout> {};
+
+TEST_P(ean13_image_layout, has_its_bars_margins_palette_and_caption_in_place) {
+    const ean13_layout& l = GetParam();
+    args arguments = {"-JAN", ean13_data, "-PNG"};
+    arguments.insert(arguments.end(), l.options.begin(), l.options.end());
+    const program_run run = drawn(arguments);
     const auto header = read_png_header(run.out);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->width, 98);
-    EXPECT_EQ(header->height, 30);
+    EXPECT_EQ(header->height, l.height);
     EXPECT_EQ(header->colour_type, 3);
     EXPECT_EQ(header->bit_depth, 8);
-    EXPECT_EQ(header->palette_entries, 32);  // white, 30 bars, the caption
+    EXPECT_EQ(header->palette_entries, 32);  // white, 30 bars, the caption's, drawn or not
     EXPECT_EQ(header->interlace, 0);
     EXPECT_FALSE(header->has_transparency);
 
     const barimg::image_ptr image = load_image(run.out);
     ASSERT_TRUE(image);
-    for (int y = 0; y <= 16; ++y) EXPECT_EQ(sample_line(image.get(), 0, y, 1, 0, 98), "0" + ean13_modules + "00") << y;
-    EXPECT_EQ(sample_line(image.get(), 0, 17, 1, 0, 98), std::string(98, '0'));
-
-    // Each bar holds its own palette entry, in drawing order; the caption the last one.
+    for (int y = 0; y <= std::min(16, l.height - 1); ++y)
+        EXPECT_EQ(sample_line(image.get(), 0, y, 1, 0, 98), "0" + ean13_modules + "00") << y;
+    // Each bar holds its own palette entry, in drawing order.
     int bar = 0;
     for (std::size_t i = 0; i < ean13_modules.size(); ++i) {
         if (ean13_modules[i] != '1') continue;
@@ -80,31 +96,23 @@ TEST(ean13_image, is_98_by_30_with_bars_margins_and_caption_in_place) {
         EXPECT_EQ(gdImageGetPixel(image.get(), static_cast<int>(i) + 1, 5), bar);
     }
     EXPECT_EQ(bar, 30);
-    const box caption = dark_box(image.get(), 0, 18, 97, 29);
+    if (!l.caption_top) return;
+    // A light line between bars and caption; the caption centred in its
+    // 78 pixels and drawn in the last palette entry.
+    EXPECT_EQ(sample_line(image.get(), 0, 17, 1, 0, 98), std::string(98, '0'));
+    const box caption = dark_box(image.get(), 0, l.caption_top, 97, l.height - 1);
     EXPECT_GE(caption.left, 10);
     EXPECT_LE(caption.right, 10 + 78 - 1);
-    EXPECT_GE(caption.top, 18);
-}
-
-TEST(ean13_image, caption_pixels_hold_the_last_palette_entry) {
-    const barimg::image_ptr image = drawn_image({"-JAN", ean13_data, "-PNG", "-C", "2"});
-    for (int y = 18; y < 30; ++y)
+    EXPECT_GE(caption.top, l.caption_top);
+    for (int y = l.caption_top; y < l.height; ++y)
         for (int x = 0; x < 98; ++x)
             if (is_dark(image.get(), x, y)) {
                 ASSERT_EQ(gdImageGetPixel(image.get(), x, y), 31) << x << "," << y;
             }
 }
 
-TEST(ean13_image, without_caption_the_bars_fill_16_rows_and_the_palette_keeps_32) {
-    const program_run run = drawn({"-JAN", ean13_data, "-PNG"});
-    const auto header = read_png_header(run.out);
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->width, 98);
-    EXPECT_EQ(header->height, 16);
-    EXPECT_EQ(header->palette_entries, 32);
-    const barimg::image_ptr image = load_image(run.out);
-    for (int y = 0; y < 16; ++y) EXPECT_EQ(sample_line(image.get(), 0, y, 1, 0, 98), "0" + ean13_modules + "00");
-}
+INSTANTIATE_TEST_SUITE_P(worked_case, ean13_image_layout, testing::ValuesIn(ean13_layouts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ean13_image, vertical_orientations_run_the_modules_up_or_down) {
     const std::string margins_then_modules = "0" + ean13_modules + "00";
