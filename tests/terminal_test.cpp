@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(cases, single_argument, testing::ValuesIn(single_argume
 
 TEST(help, fits_one_screen_and_names_every_option) {
     const std::string help = run_barimg({"--help"}).out;
-    EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 40);
-    for (const char* option : {"-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
+    // A 24-line terminal shows it whole, with the prompt below it.
+    EXPECT_LE(std::count(help.begin(), help.end(), '\n'), 23);
+    for (const char* option : {"--help", "-h", "--version", "-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
                                "-C128A", "-C128B", "-C128C", "-C128AC", "-C128BC", "-C128CC", "-C128", "-GS1", "-W", "-D", "-H", "-C",
                                "-Q", "-V1", "-V2", "-JPEG", "-JPG", "-PNG", "-PNG1", "-SVG", "-O", "-WEB"})
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;

@@ -246,34 +246,27 @@ run_result deliver(drawn_image drawn, std::FILE* standard_output) {
 }  // namespace
 
 std::string_view usage_text() {
-    return R"(usage: barimg -SYMBOLOGY data [options]   one barcode per run, no messages
-       barimg 'QUERY'    a CGI query, e.g. -JAN&4901234567894&-PNG
-Symbologies:
-  -JAN -EAN -UPC digits    EAN/UPC by length: 13 EAN-13, 12 UPC-A, 8 EAN-8,
-                           7 UPC-E; the last digit must be the check digit
-  -JANC digits             the same, check digit appended (12 -> EAN-13)
-  -NW7 data                NW-7 (Codabar), start/stop letters a-d in the data
-  -C39 -C39C data          Code 39; -C39C appends the check character
-  -I25 digits              Industrial 2 of 5
-  -ITF -ITFC digits        Interleaved 2 of 5; -ITFC appends the check digit
-  -C128A -C128B -C128C     Code 128 in one set, no check character
-  -C128AC -C128BC -C128CC  the same with the check character scanners need
-  -C128 data               Code 128 for any bytes, the shortest symbol
-  -GS1 '(01)...(10)...'    GS1-128 from AIs in parentheses and their data
+    return R"(usage: barimg -SYMBOLOGY data [options]    one barcode, no messages
+       barimg 'QUERY'   a CGI query: -JAN&4901234567894&-PNG
+       barimg --help | -h | --version   this text, or the version
+Symbologies (-xxxC appends the check character):
+  -JAN -EAN -UPC -JANC digits  EAN-13, UPC-A, EAN-8, UPC-E by length 13 12 8 7
+  -NW7 data        Codabar, start/stop a-d in the data  -I25 digits  2 of 5
+  -C39 -C39C data  Code 39        -ITF -ITFC digits  Interleaved 2 of 5
+  -C128A -C128B -C128C -C128AC -C128BC -C128CC data  Code 128 in one set
+  -C128 data       Code 128, any bytes, shortest    -GS1 '(01)..(10)..' GS1-128
 Size and look:
-  -W 1-6        width class (default 1)
-  -D pixels     pixels per module (default 1)
-  -H pixels     bar height (default 16)
-  -C 1-5        caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
-  -Q modules    white on both ends (default: 1 module before, 2 after);
-                10 for Code 128 and Code 39, 11 for EAN-13
-  -V1 -V2       vertical, modules bottom up or top down
+  -W 1-6       width class (default 1)      -D pixels  per module (default 1)
+  -H pixels    bar height (default 16)      -V1 -V2    vertical, up or down
+  -C 1-5       caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
+  -Q modules   quiet zone on both ends (default 1 before, 2 after);
+               10 scans Code 128, Code 39, NW-7 and ITF, 11 EAN-13
 Output:
   -JPEG -JPG -PNG -PNG1 -SVG   JPEG (default), PNG, one-bit PNG, SVG
-  -O file       write to file, replaced only once whole; - is standard output;
-                .png .jpg .jpeg .svg choose the form unless an option does
-  -WEB          precede the image with its Content-type header line
-Options match whole, in any letter case; later ones win; others are skipped.
+  -O file      write to file, replaced only once whole; - is standard output;
+               .png .jpg .jpeg .svg choose the form unless an option does
+  -WEB         precede the image with its Content-type header line
+Options match whole, any letter case; later ones win; others are skipped.
 Exit status: 0 an image was written, 1 the arguments were rejected.
 Example: barimg -JAN 4901234567894 -C 2 -Q 11 -O label.png
 )";
