@@ -10,9 +10,10 @@ int hex_value(char c) {
 }
 }  // namespace
 
-void decode_query(std::string& query) {
+bool decode_query(std::string& query) {
     // The output is written over the input and never overtakes it.
     std::size_t out = 0;
+    bool clean = true;
     for (std::size_t in = 0; in < query.size(); ++in) {
         char c = query[in];
         if (c == '%' && in + 2 < query.size() &&
@@ -24,10 +25,11 @@ void decode_query(std::string& query) {
         } else if (c == '\\') {
             continue;
         }
-        if (c == '\0') break;  // the text ends at a NUL, as a C string would
+        clean = clean && c != '\0';
         query[out++] = c;
     }
     query.resize(out);
+    return clean;
 }
 
 std::vector<std::string_view> split_query(std::string_view decoded) {

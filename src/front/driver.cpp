@@ -174,8 +174,6 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             }
             // Nothing is created yet: the image replaces the file only once it is whole.
             state.output_path.assign(value);
-            if (std::string problem = output_file_problem(state.output_path); !problem.empty())
-                return rejected(std::move(problem));
             break;
         case option_kind::web:
             state.web_mode = true;
@@ -202,6 +200,10 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
         return refusal;
     };
     if (auto walk_rejected = walk(arguments, cgi, state)) return refused(std::move(walk_rejected->reason));
+    // Only the last -O counts, so only its file is judged.
+    if (!state.output_path.empty())
+        if (std::string problem = output_file_problem(state.output_path); !problem.empty())
+            return refused(std::move(problem));
 
     if (!state.format_given)
         if (const std::optional<output_format> named = format_of_file_name(state.output_path)) state.format = *named;
@@ -211,6 +213,8 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
     if (state.settings.unit_width <= 0) return refused("the unit width (-D) must be positive");
     if (state.settings.bar_height <= 0) return refused("the bar height (-H) must be positive");
 
+    // A check character alone would make a symbol that carries no data.
+    if (state.data.empty()) return refused("the data is empty");
     const encode_result encoded = state.chosen->encode(state.data, state.check, state.width_class);
     if (!encoded.symbol) return refused(encoded.refusal);
     switch (check_image_size(*encoded.symbol, state.settings, pixel_cap)) {
@@ -227,7 +231,13 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
 }
 
 drawn_image draw_query_tokens(std::string& query, long long pixel_cap) {
-    decode_query(query);
+    // A NUL cannot pass in an argument, so a query that decodes to one is
+    // refused rather than cut short there.
+    if (!decode_query(query)) {
+        drawn_image refusal;
+        refusal.result = rejected("the query holds a NUL byte (%00)");
+        return refusal;
+    }
     const std::vector<std::string_view> tokens = split_query(query);
     return draw_tokens(tokens, true, pixel_cap);
 }

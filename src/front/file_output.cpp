@@ -4,34 +4,76 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace barimg {
 namespace {
 
-// The path the bytes finally replace: a symbolic link's target, so the link stays.
-std::string resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    if (real) return real.get();
-    // A dangling link names the file to create; anything else that does not exist is itself.
-    char target[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-    if (n <= 0) return path;
-    std::string link(target, static_cast<std::size_t>(n));
-    if (link[0] == '/') return link;
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+namespace fs = std::filesystem;
+
+// The kernel's limit on the symbolic links followed in one lookup (MAXSYMLINKS).
+constexpr int max_symbolic_links = 40;
+
+// Where a name leads: one of the process's own streams, or the last name of
+// its chain of links, which may not exist yet.
+struct destination {
+    int stream = -1;      // a file descriptor of this process, or -1
+    std::string path;     // otherwise the file the bytes replace or create
+    std::string problem;  // why the name leads nowhere; empty when it leads somewhere
+};
+
+// The file descriptor a name stands for when it names one of the process's
+// own streams: /dev/stdin, /dev/stdout, /dev/stderr, and N in /dev/fd,
+// /proc/self/fd, /proc/thread-self/fd, or any other name of the directory
+// /proc/self/fd is. Such a name is the stream itself, not the file behind it.
+std::optional<int> own_stream(const fs::path& name) {
+    static constexpr std::array<std::string_view, 3> standard = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    const fs::path normal = name.lexically_normal();
+    for (std::size_t fd = 0; fd < standard.size(); ++fd)
+        if (normal == standard[fd]) return static_cast<int>(fd);
+
+    const std::string number = normal.filename().string();
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const fs::path directory = normal.parent_path();
+    bool descriptors = directory == "/dev/fd" || directory == "/proc/self/fd" || directory == "/proc/thread-self/fd";
+    if (!descriptors) {
+        std::error_code missing;
+        const fs::path real = fs::canonical(directory, missing);
+        descriptors = !missing && real == fs::canonical("/proc/self/fd", missing) && !missing;
+    }
+    if (!descriptors) return std::nullopt;
+    return std::stoi(number);
+}
+
+destination follow(const std::string& path) {
+    if (path.empty()) return {-1, {}, "the output file name is empty"};
+    fs::path name = path;
+    for (int links = 0; links <= max_symbolic_links; ++links) {
+        if (const std::optional<int> fd = own_stream(name)) return {*fd, {}, {}};
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) {
+            if (errno == ENOENT) return {-1, name.string(), {}};  // a new file, once its directory is judged
+            if (errno == ELOOP) break;
+            return {-1, {}, "cannot reach the output file's directory"};
+        }
+        if (!S_ISLNK(st.st_mode)) return {-1, name.string(), {}};
+        std::error_code unreadable;
+        const fs::path link = fs::read_symlink(name, unreadable);
+        if (unreadable) return {-1, {}, "cannot read the output file's symbolic link"};
+        name = link.is_absolute() ? link : name.parent_path() / link;
+    }
+    return {-1, {}, "the output file's symbolic links loop or run deeper than 40"};
 }
 
 std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -44,11 +86,6 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-bool is_special(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 bool write_directly(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -56,25 +93,48 @@ bool write_directly(const std::string& path, std::string_view bytes) {
     return (::close(fd) == 0) && written;
 }
 
-}  // namespace
-
-std::string output_file_problem(const std::string& path) {
-    if (path.empty()) return "the output file name is empty";
-    const std::string target = resolved(path);
-    if (is_special(target)) {
-        struct stat st {};
-        ::stat(target.c_str(), &st);
-        if (S_ISDIR(st.st_mode)) return "the output file is a directory";
-        return ::access(target.c_str(), W_OK) == 0 ? "" : "cannot open the output file";
-    }
-    if (::access(directory_of(target).c_str(), W_OK | X_OK) != 0) return "cannot write to the output file's directory";
+std::string stream_problem(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return "the output stream " + std::to_string(fd) + " is not open";
+    if ((flags & O_ACCMODE) == O_RDONLY) return "the output stream " + std::to_string(fd) + " is not open for writing";
     return {};
 }
 
-bool write_output_file(const std::string& path, std::string_view bytes) {
-    const std::string target = resolved(path);
-    if (is_special(target)) return write_directly(target, bytes);
+// A new file with the bytes, named in the directory, or nothing (and
+// nothing left behind) on failure. Unnamed first, where the file system has
+// them: a run killed while writing leaves nothing. It gets a name only when
+// complete, through the process's own names of its open files (linkat
+// through them needs no privilege); without either, a named temporary file.
+std::optional<std::string> complete_temporary(const std::string& directory, std::string_view bytes,
+                                              const struct stat* old, mode_t mode, const output_system& system) {
+    const bool unnamed = system.unnamed_files && ::access(system.own_files.c_str(), X_OK) == 0;
+    std::string temporary = directory + "/.barimg-XXXXXX";
+    const int fd = unnamed ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    const int file = fd >= 0 ? fd : ::mkstemp(temporary.data());
+    if (file < 0) return std::nullopt;
+    bool named = fd < 0;
 
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits, which fchmod then sets.
+    if (old && ::fchown(file, old->st_uid, old->st_gid) != 0) (void)::fchown(file, static_cast<uid_t>(-1), old->st_gid);
+    // Only an existing file has old contents to keep safe from a crash; a new one has none to lose.
+    bool ok = ::fchmod(file, mode) == 0 && write_all(file, bytes) && (!old || ::fsync(file) == 0);
+    if (ok && !named) {
+        // A name taken meanwhile is tried again.
+        const std::string self = system.own_files + "/" + std::to_string(file);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary = directory + "/.barimg-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (named || errno != EEXIST) break;
+        }
+        ok = named;
+    }
+    ok = (::close(file) == 0) && ok;
+    if (ok) return temporary;
+    if (named) ::unlink(temporary.c_str());
+    return std::nullopt;
+}
+
+bool replace_file(const std::string& target, std::string_view bytes, const output_system& system) {
     // The new file gets the old one's permission bits, or what a new file gets.
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -84,31 +144,47 @@ bool write_output_file(const std::string& path, std::string_view bytes) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const std::string directory = directory_of(target);
-    std::string temporary = directory + "/.barimg-XXXXXX";
+    const std::optional<std::string> temporary =
+        complete_temporary(directory_of(target), bytes, existed ? &old : nullptr, mode, system);
+    if (!temporary) return false;
+    if (::rename(temporary->c_str(), target.c_str()) == 0) return true;
+    ::unlink(temporary->c_str());
+    return false;
+}
 
-    // An unnamed file first, where the file system has them: a run killed
-    // while writing leaves nothing. It gets a name only when complete.
-    int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool named = !unnamed;
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-    if (ok && unnamed) {
-        // linkat through /proc needs no privilege; a name taken meanwhile is tried again.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = directory + "/.barimg-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
-            if (named || errno != EEXIST) break;
-        }
-        ok = named;
-    }
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok && named) ::unlink(temporary.c_str());
-    return ok;
+}  // namespace
+
+std::string output_file_problem(const std::string& path) {
+    const destination to = follow(path);
+    if (!to.problem.empty()) return to.problem;
+    if (to.stream >= 0) return stream_problem(to.stream);
+
+    struct stat st {};
+    const bool exists = ::stat(to.path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return "the output file is a directory";
+    if (exists && !S_ISREG(st.st_mode))
+        return ::access(to.path.c_str(), W_OK) == 0 ? "" : "cannot open the output file";
+    // A file is replaced only where it could be written in place, as cp would write it.
+    if (exists && ::faccessat(AT_FDCWD, to.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return "the output file may not be written";
+    const std::string directory = directory_of(to.path);
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) return "cannot write to the output file's directory";
+    // In a sticky directory (/tmp) only the owners of the file or of the directory may replace it.
+    struct stat dir {};
+    const uid_t self = ::geteuid();
+    if (exists && ::stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && self != 0 &&
+        self != st.st_uid && self != dir.st_uid)
+        return "the output file belongs to another user in a sticky directory";
+    return {};
+}
+
+bool write_output_file(const std::string& path, std::string_view bytes, const output_system& system) {
+    const destination to = follow(path);
+    if (!to.problem.empty()) return false;
+    if (to.stream >= 0) return write_all(to.stream, bytes);
+    struct stat st {};
+    if (::stat(to.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return write_directly(to.path, bytes);
+    return replace_file(to.path, bytes, system);
 }
 
 }  // namespace barimg

@@ -27,6 +27,10 @@ static_assert(all_rows_are_seven_elements());
 
 static_assert(rows_are_distinct(nw7_table));
 
+bool is_start_stop(char character) {
+    return (character >= 'a' && character <= 'd') || (character >= 'A' && character <= 'D');
+}
+
 }  // namespace
 
 std::optional<std::string_view> nw7_pattern(char character) {
@@ -41,10 +45,25 @@ std::optional<std::string> build_nw7_modules(std::string_view data, int width_cl
     return expand_characters({}, data, {}, nw7_pattern, nw7_widths(width_class));
 }
 
+std::optional<std::string> nw7_frame_refusal(std::string_view data) {
+    // Readers take a symbol only between a start and a stop character, with
+    // none inside (ANSI/AIM BC3), and zbar and ZXing none of fewer than 4 characters.
+    const bool start = !data.empty() && is_start_stop(data.front());
+    const bool stop = data.size() > 1 && is_start_stop(data.back());
+    if (!start && !stop) return "NW-7 data must begin with a start letter and end with a stop letter (a-d)";
+    if (!start) return "NW-7 data must begin with a start letter (a-d)";
+    if (!stop) return "NW-7 data must end with a stop letter (a-d) after its start letter";
+    for (char c : data.substr(1, data.size() - 2))
+        if (is_start_stop(c)) return "NW-7 data may hold the start/stop letters a-d only at its two ends";
+    if (data.size() < 4) return "NW-7 data must hold 2 characters or more between its start and stop letters";
+    return std::nullopt;
+}
+
 encode_result encode_nw7(std::string_view data, bool, int width_class) {
     if (auto reason = length_refusal(data, "NW-7 data")) return refused(std::move(*reason));
     std::optional<std::string> modules = build_nw7_modules(data, width_class);
     if (!modules) return refused("NW-7 data may hold only 0-9 - $ : / . + \\ and the start/stop letters a-d");
+    if (auto reason = nw7_frame_refusal(data)) return refused(std::move(*reason));
     return drawn(std::move(*modules), std::string(data));
 }
 
