@@ -16,6 +16,7 @@ struct decode_case {
     const char* name;
     std::string query;
     std::string decoded;
+    bool clean = true;  // false: a decoded NUL refuses the query
 };
 
 const decode_case decode_cases[] = {
@@ -31,7 +32,9 @@ const decode_case decode_cases[] = {
     {"percent_not_hex", "%zz%4g", "%zz%4g"},
     {"percent_before_escape", "%%41", "%A"},
     {"many_percents", std::string(3000, '%'), std::string(3000, '%')},
-    {"nul_ends_the_text", "-JAN%00&x", "-JAN"},
+    {"nul_is_kept_and_refuses", "-JAN%00&x", std::string("-JAN\0&x", 7), false},
+    {"nul_at_the_end", "%41%00", std::string("A\0", 2), false},
+    {"escaped_zero_digit_is_no_nul", "%30%300", "000"},
     {"high_bytes", "%e9%FF", "\xe9\xff"},
     {"empty", "", ""},
 };
@@ -40,7 +43,7 @@ class query_decoding : public testing::TestWithParam<decode_case> {};
 
 TEST_P(query_decoding, decodes_in_one_pass) {
     std::string query = GetParam().query;
-    barimg::decode_query(query);
+    EXPECT_EQ(barimg::decode_query(query), GetParam().clean);
     EXPECT_EQ(query, GetParam().decoded);
 }
 
@@ -78,8 +81,6 @@ TEST(query_runs, answer_with_the_header_and_the_image) {
     EXPECT_EQ(jpeg.exit_status, 0);
     EXPECT_EQ(jpeg.out.substr(0, jpeg_header.size()), jpeg_header);
     EXPECT_EQ(run_barimg({"-JAN&4901234567894&-PNG1"}).out.substr(0, png_header.size()), png_header);
-    // A decoded NUL ends the query: the "-PNG" after it is never read.
-    EXPECT_EQ(run_barimg({"-JAN%264901234567894%00&-PNG"}).out, jpeg.out);
 }
 
 TEST(query_runs, walk_the_decoded_tokens_like_arguments) {
@@ -116,7 +117,9 @@ TEST(query_runs, o_is_consumed_and_opens_nothing) {
 
 TEST(query_runs, rejected_queries_write_nothing) {
     const std::vector<std::string> queries = {"",         "&&&", "-PNG", "-JAN&123", "-JAN", "%",
-                                              "-JAN&4901234567894&-W&9", "-C39&" + std::string(300, 'A')};
+                                              "-JAN&4901234567894&-W&9", "-C39&" + std::string(300, 'A'),
+                                              // A decoded NUL refuses the whole query, options after it included.
+                                              "-C128&a%00b&-PNG", "-JAN%264901234567894%00&-PNG", "%00"};
     for (const std::string& query : queries) {
         const program_run run = run_barimg({query});
         EXPECT_EQ(run.exit_status, 1) << query;
@@ -159,6 +162,9 @@ TEST(cgi_entry, answers_400_with_the_reason) {
         {"width_class", {"QUERY_STRING=-JAN&4901234567894&-W&0"}, "width class"},
         {"no_symbology", {"QUERY_STRING=-PNG"}, "no symbology"},
         {"refused_data", {"QUERY_STRING=-ITF&12a"}, "decimal digits"},
+        {"nul", {"QUERY_STRING=-C128&a%00b&-PNG"}, "the query holds a NUL byte (%00)"},
+        {"nul_in_an_option", {"QUERY_STRING=-JAN&4901234567894&-P%00NG"}, "the query holds a NUL byte (%00)"},
+        {"nw7_without_stop", {"QUERY_STRING=-NW7&a123"}, "NW-7 data must end with a stop letter (a-d)"},
     };
     const std::string status = "Status: 400 Bad Request\n";
     for (const auto& c : cases) {

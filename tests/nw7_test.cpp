@@ -37,6 +37,63 @@ TEST(nw7_modules, characters_without_a_pattern_refuse_the_data) {
               "NW-7 data may hold only 0-9 - $ : / . + \\ and the start/stop letters a-d");
 }
 
+// Readers take a Codabar symbol only between a start and a stop character
+// (a-d) with none inside, and zbar and ZXing none shorter than 4 characters.
+struct frame_case {
+    const char* name;
+    const char* data;
+    const char* reason;  // null: drawn
+};
+
+const char* const no_start = "NW-7 data must begin with a start letter (a-d)";
+const char* const no_stop = "NW-7 data must end with a stop letter (a-d) after its start letter";
+const char* const neither = "NW-7 data must begin with a start letter and end with a stop letter (a-d)";
+const char* const inside = "NW-7 data may hold the start/stop letters a-d only at its two ends";
+const char* const too_short = "NW-7 data must hold 2 characters or more between its start and stop letters";
+
+const frame_case frame_cases[] = {
+    {"digits_alone", "12345", neither},
+    {"one_digit", "1", neither},
+    {"symbols_alone", "-$:/.+", neither},
+    {"start_letter_alone", "a", no_stop},
+    {"upper_start_letter_alone", "D", no_stop},
+    {"no_stop", "a12345", no_stop},
+    {"no_start", "12345b", no_start},
+    {"no_start_upper_stop", "12345B", no_start},
+    {"letter_inside", "a12b34c", inside},
+    {"two_letters_at_each_end", "ab12cd", inside},
+    {"upper_letter_inside", "a1C2b", inside},
+    {"start_and_stop_only", "ab", too_short},
+    {"one_character_between", "a1b", too_short},
+    {"two_characters_between", "a12b", nullptr},
+    {"mixed_case_letters", "D40156a", nullptr},
+    {"every_pair_of_letters", "c$5d", nullptr},
+};
+
+class nw7_frame : public testing::TestWithParam<frame_case> {};
+
+TEST_P(nw7_frame, needs_start_and_stop_letters_only_at_the_ends) {
+    const frame_case& c = GetParam();
+    const encode_result encoded = encode_nw7(c.data, false, 1);
+    if (!c.reason) {
+        ASSERT_TRUE(encoded.symbol) << encoded.refusal;
+        EXPECT_EQ(encoded.symbol->modules, build_nw7_modules(c.data, 1));
+        EXPECT_EQ(encoded.symbol->caption, c.data);
+        return;
+    }
+    EXPECT_FALSE(encoded.symbol);
+    EXPECT_EQ(encoded.refusal, c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, nw7_frame, testing::ValuesIn(frame_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(nw7_frame, characters_without_a_pattern_are_named_first) {
+    // "e" is no start letter either; the reason names the character set, which also covers it.
+    EXPECT_EQ(encode_nw7("12e", false, 1).refusal,
+              "NW-7 data may hold only 0-9 - $ : / . + \\ and the start/stop letters a-d");
+}
+
 // The Codabar characters and their seven elements ('1' wide), as zint 2.11
 // draws them (tests/oracle/zint_rows.py); the patterns of the Codabar standard.
 struct nw7_row {

@@ -205,14 +205,14 @@ TEST(output_forms, one_bit_png_has_two_entries_and_black_bars) {
 }
 
 TEST(output_forms, png_bit_depth_follows_the_palette_size) {
-    // UPC-E has 17 dark runs: 19 entries, 8 bits. The NW-7 digit 1 alone has
-    // four bars: 6 entries, 4 bits.
+    // UPC-E has 17 dark runs: 19 entries, 8 bits. Industrial 2 of 5 "1" has
+    // eleven bars (start 3, digit 5, stop 3): 13 entries, 4 bits.
     const auto upce = read_png_header(drawn({"-JAN", "0123456", "-PNG"}).out);
     EXPECT_EQ(upce->palette_entries, 2 + 17);
     EXPECT_EQ(upce->bit_depth, 8);
-    const auto nw7 = read_png_header(drawn({"-NW7", "1", "-PNG"}).out);
-    EXPECT_EQ(nw7->palette_entries, 2 + 4);
-    EXPECT_EQ(nw7->bit_depth, 4);
+    const auto industrial25 = read_png_header(drawn({"-I25", "1", "-PNG"}).out);
+    EXPECT_EQ(industrial25->palette_entries, 2 + 11);
+    EXPECT_EQ(industrial25->bit_depth, 4);
 }
 
 TEST(output_forms, jpeg_is_baseline_three_components_at_the_image_size) {

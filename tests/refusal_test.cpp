@@ -21,6 +21,7 @@ struct refusal_case {
     const char* reason;
     const char* nearest;     // valid data one step away
     const char* read_back;   // what both readers read from it
+    const char* zxing_read_back = nullptr;  // when ZXing reads otherwise: NW-7 without its start/stop letters
 };
 
 const refusal_case cases[] = {
@@ -45,6 +46,17 @@ const refusal_case cases[] = {
      "A.B", "A.B"},
     {"code128b_user_fnc1", "-C128BC", "A\x86", "A%86", "Code 128 set B data must be bytes 32 to 127", "A~", "A~"},
     {"code128a_user_fnc3", "-C128AC", "A\x80", "A%80", "Code 128 set A data must be bytes 32 to 127", "A_", "A_"},
+    // NW-7 is read only between a start and a stop letter, with none inside.
+    {"nw7_digits_alone", "-NW7", "12345", "12345",
+     "NW-7 data must begin with a start letter and end with a stop letter (a-d)", "a12345b", "A12345B", "12345"},
+    {"nw7_start_letter_alone", "-NW7", "a", "a", "NW-7 data must end with a stop letter (a-d) after its start letter",
+     "a00a", "A00A", "00"},
+    {"nw7_no_start", "-NW7", "40156B", "40156B", "NW-7 data must begin with a start letter (a-d)", "A40156B",
+     "A40156B", "40156"},
+    {"nw7_letter_inside", "-NW7", "a12b34c", "a12b34c",
+     "NW-7 data may hold the start/stop letters a-d only at its two ends", "a1234c", "A1234C", "1234"},
+    {"nw7_one_character_between", "-NW7", "a1b", "a1b",
+     "NW-7 data must hold 2 characters or more between its start and stop letters", "a11b", "A11B", "11"},
 };
 
 class refused_data : public testing::TestWithParam<refusal_case> {};
@@ -64,7 +76,7 @@ TEST_P(refused_data, nearest_valid_data_scans) {
     const refusal_case& c = GetParam();
     const program_run run = run_barimg({c.option, c.nearest, "-PNG", "-D", "2", "-H", "40"});
     ASSERT_EQ(run.exit_status, 0);
-    EXPECT_EQ(decode(decoder::zxing, run.out), c.read_back);
+    EXPECT_EQ(decode(decoder::zxing, run.out), c.zxing_read_back ? c.zxing_read_back : c.read_back);
     EXPECT_EQ(decode(decoder::zbar, run.out), c.read_back);
 }
 

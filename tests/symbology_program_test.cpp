@@ -30,7 +30,8 @@ TEST(drawn_modules, match_the_worked_strings_between_the_margins) {
         // Start, digit, stop; Industrial 2 of 5 is read by no decoder, so its modules are checked here.
         {"industrial25_1", {"-I25", "1"}, "11011010" "110101010110" "11010110"},
         {"code39_1", {"-C39", "1"}, "1001011011010" "1101001010110" "1001011011010"},
-        {"nw7_a1b", {"-NW7", "a1b"}, "10110010010" "1010110010" "10010010110"},
+        // Start a, 1 (n n n n w w n), 2 (n n n w n n w), stop b.
+        {"nw7_a12b", {"-NW7", "a12b"}, "10110010010" "1010110010" "1010010110" "10010010110"},
         // Start n n n n; bars of 1 (10001) with the spaces of 2 (01001); stop w n n.
         {"itf_12", {"-ITF", "12"}, "1010" "11010010101100" "1101"},
     };
@@ -75,16 +76,16 @@ TEST(length_limits, reject_32_characters_and_empty_data) {
         {"-C128C", std::string(32, '4')},            {"-C128CC", std::string(30, '4')},
         {"-C39", ""},                                {"-NW7", ""},
         {"-C128B", ""},                              {"-C128B", std::string(3000, 'x')},
+        // A check option on empty data would draw a symbol of its check alone.
+        {"-C128AC", ""},                             {"-C128BC", ""},
+        {"-C128CC", ""},                             {"-C39C", ""},
+        {"-ITFC", ""},                               {"-JANC", ""},
     };
     for (const auto& c : too_long) {
         const program_run run = run_barimg({c.option, c.data, "-PNG"});
         EXPECT_EQ(run.exit_status, 1) << c.option << " " << c.data.size();
         EXPECT_EQ(run.out, "");
     }
-    // A check option on empty data makes one character, which is drawn.
-    EXPECT_EQ(run_barimg({"-C128BC", "", "-PNG"}).exit_status, 0);
-    EXPECT_EQ(run_barimg({"-C39C", "", "-PNG"}).exit_status, 0);
-    EXPECT_EQ(run_barimg({"-ITFC", "", "-PNG"}).exit_status, 0);
 }
 
 struct data_case {
@@ -95,6 +96,7 @@ struct data_case {
 const data_case refused_cases[] = {
     {"nw7_letter_e", {"-NW7", "a1e"}},
     {"nw7_space", {"-NW7", "a 1b"}},
+    {"nw7_without_start_stop", {"-NW7", "1234"}},
     {"i25_letter", {"-I25", "12a4"}},
     {"i25_start_stop_letters", {"-I25", "s123e"}},
     {"itf_space", {"-ITF", "1234 "}},
@@ -123,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(cases, refused_data, testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const data_case accepted_cases[] = {
-    {"nw7_without_start_stop", {"-NW7", "1234"}},
     {"c128a_lower_case_controls", {"-C128A", "lower"}},  // control characters of set A
     {"c128b_del", {"-C128B", "DEL\x7f"}},
     {"c128cc_check_100_caption", {"-C128CC", "98", "-C", "2"}},  // the caption shows the ':0' check pair
