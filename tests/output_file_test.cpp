@@ -354,6 +354,11 @@ TEST(output_file, replacing_a_hard_linked_file_splits_the_link) {
 // A chroot or a small container without /proc: an unnamed file cannot be
 // named there, so a named temporary file takes its place.
 TEST(output_file, without_proc_is_written_through_a_named_temporary_file) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers read their options and LeakSanitizer the threads from /proc; file_output_test covers
+    // the same path in process.
+    GTEST_SKIP() << "a sanitized barimg cannot run without /proc";
+#endif
     const std::string hide_proc = "mount -t tmpfs none /proc && ! test -e /proc/self/fd";
     if (run_program("unshare", {"-m", "sh", "-c", hide_proc}).exit_status != 0)
         GTEST_SKIP() << "cannot hide /proc in a mount namespace here (unshare -m needs privilege)";
