@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "front/driver.hpp"
 #include "support/images.hpp"
 #include "support/program.hpp"
 
@@ -62,6 +63,18 @@ TEST(length_limits, accept_31_characters_at_every_width_class) {
             EXPECT_EQ(run.exit_status, 0) << c.option << " " << width_class;
             EXPECT_TRUE(load_image(run.out)) << c.option << " " << width_class;
         }
+}
+
+TEST(length_limits, empty_data_is_refused_by_every_data_option) {
+    // A check variant would otherwise draw a symbol of its check character alone.
+    for (const char* option : {"-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
+                               "-C128A", "-C128AC", "-C128B", "-C128BC", "-C128C", "-C128CC", "-C128", "-GS1"}) {
+        const program_run run = run_barimg({option, "", "-PNG"});
+        EXPECT_EQ(run.exit_status, 1) << option;
+        EXPECT_EQ(run.out, "") << option;
+        const std::vector<std::string_view> arguments = {option, "", "-PNG"};
+        EXPECT_EQ(barimg::run_arguments(arguments, nullptr).reason, "the data is empty") << option;
+    }
 }
 
 TEST(length_limits, reject_32_characters_and_empty_data) {
