@@ -49,7 +49,7 @@ const char* const no_start = "NW-7 data must begin with a start letter (a-d)";
 const char* const no_stop = "NW-7 data must end with a stop letter (a-d) after its start letter";
 const char* const neither = "NW-7 data must begin with a start letter and end with a stop letter (a-d)";
 const char* const inside = "NW-7 data may hold the start/stop letters a-d only at its two ends";
-const char* const too_short = "NW-7 data must hold 2 characters or more between its start and stop letters";
+const char* const too_short = "NW-7 data must hold a character between its start and stop letters";
 
 const frame_case frame_cases[] = {
     {"digits_alone", "12345", neither},
@@ -64,7 +64,8 @@ const frame_case frame_cases[] = {
     {"two_letters_at_each_end", "ab12cd", inside},
     {"upper_letter_inside", "a1C2b", inside},
     {"start_and_stop_only", "ab", too_short},
-    {"one_character_between", "a1b", too_short},
+    // Codabar sets no shortest data; readers' own minimum lengths are theirs to set.
+    {"one_character_between", "a1b", nullptr},
     {"two_characters_between", "a12b", nullptr},
     {"mixed_case_letters", "D40156a", nullptr},
     {"every_pair_of_letters", "c$5d", nullptr},

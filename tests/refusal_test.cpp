@@ -55,8 +55,8 @@ const refusal_case cases[] = {
      "A40156B", "40156"},
     {"nw7_letter_inside", "-NW7", "a12b34c", "a12b34c",
      "NW-7 data may hold the start/stop letters a-d only at its two ends", "a1234c", "A1234C", "1234"},
-    {"nw7_one_character_between", "-NW7", "a1b", "a1b",
-     "NW-7 data must hold 2 characters or more between its start and stop letters", "a11b", "A11B", "11"},
+    {"nw7_start_and_stop_alone", "-NW7", "ab", "ab", "NW-7 data must hold a character between its start and stop letters",
+     "a11b", "A11B", "11"},
 };
 
 class refused_data : public testing::TestWithParam<refusal_case> {};

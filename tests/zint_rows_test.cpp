@@ -103,14 +103,17 @@ TEST(zint_rows, two_of_five_codes) {
 // The EAN rows as zint draws them: sets A and C from "0ddddddddddd", set B
 // from the third digit of "1ddddddddddd", each with its check digit.
 TEST(zint_rows, ean_number_sets_and_parities) {
-    const auto ean13 = [](std::string digits) {
+    // The first digit, then eleven of another, and the check digit.
+    const auto ean13 = [](char first, char rest) {
+        std::string digits(12, rest);
+        digits[0] = first;
         append_mod10_check(digits, 3);
         return *build_ean13_modules(digits);
     };
     const table& sets = table_named("ean sets A B C");
     EXPECT_EQ(sets.size(), 10u);
     for (const auto& [digit, fields] : sets) {
-        const std::string upca = ean13("0" + std::string(11, digit[0])), one = ean13("1" + std::string(11, digit[0]));
+        const std::string upca = ean13('0', digit[0]), one = ean13('1', digit[0]);
         EXPECT_EQ(upca.substr(3, 7), fields.at(0)) << digit;
         EXPECT_EQ(one.substr(17, 7), fields.at(1)) << digit;
         EXPECT_EQ(upca.substr(50, 7), fields.at(2)) << digit;
@@ -118,7 +121,7 @@ TEST(zint_rows, ean_number_sets_and_parities) {
     const table& parities = table_named("ean13 parity rows");
     EXPECT_EQ(parities.size(), 10u);
     for (const auto& [first, fields] : parities) {
-        const std::string modules = ean13(first + "00000000000");
+        const std::string modules = ean13(first[0], '0');
         std::string parity;
         for (int i = 0; i < 6; ++i) parity += modules.substr(3 + 7 * i, 7) == "0001101" ? '0' : '1';
         EXPECT_EQ(parity, fields.at(0)) << first;

@@ -47,7 +47,7 @@ std::optional<std::string> build_nw7_modules(std::string_view data, int width_cl
 
 std::optional<std::string> nw7_frame_refusal(std::string_view data) {
     // Readers take a symbol only between a start and a stop character, with
-    // none inside (ANSI/AIM BC3), and zbar and ZXing none of fewer than 4 characters.
+    // none inside (ANSI/AIM BC3), and with data between them.
     const bool start = !data.empty() && is_start_stop(data.front());
     const bool stop = data.size() > 1 && is_start_stop(data.back());
     if (!start && !stop) return "NW-7 data must begin with a start letter and end with a stop letter (a-d)";
@@ -55,7 +55,7 @@ std::optional<std::string> nw7_frame_refusal(std::string_view data) {
     if (!stop) return "NW-7 data must end with a stop letter (a-d) after its start letter";
     for (char c : data.substr(1, data.size() - 2))
         if (is_start_stop(c)) return "NW-7 data may hold the start/stop letters a-d only at its two ends";
-    if (data.size() < 4) return "NW-7 data must hold 2 characters or more between its start and stop letters";
+    if (data.size() < 3) return "NW-7 data must hold a character between its start and stop letters";
     return std::nullopt;
 }
 
