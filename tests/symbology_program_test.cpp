@@ -45,27 +45,46 @@ TEST(drawn_modules, match_the_worked_strings_between_the_margins) {
     EXPECT_EQ(drawn_row({"-C128B", "A", "-PNG", "-W", "3"}).size(), (11u * 3 + 2) * 3 + 3);
 }
 
-TEST(length_limits, accept_31_characters_at_every_width_class) {
-    const struct {
-        const char* option;
-        std::string data;
-    } longest[] = {
-        {"-NW7", std::string("a").append(29, '/').append("d")}, {"-C39", std::string(31, 'W')},
-        {"-C39C", std::string(30, 'W')},             {"-I25", std::string(31, '8')},
-        {"-ITF", std::string(31, '8')},              {"-ITFC", std::string(30, '8')},
-        {"-C128A", std::string(31, 'Q')},            {"-C128AC", std::string(30, 'Q')},
-        {"-C128B", std::string(31, 'q')},            {"-C128BC", std::string(30, 'q')},
-        {"-C128C", std::string(30, '4')},            {"-C128CC", std::string(28, '4')},
-    };
-    for (const auto& c : longest)
-        for (int width_class = 1; width_class <= 6; ++width_class) {
-            const program_run run = run_barimg({c.option, c.data, "-W", std::to_string(width_class), "-PNG"});
-            EXPECT_EQ(run.exit_status, 0) << c.option << " " << width_class;
-            EXPECT_TRUE(load_image(run.out)) << c.option << " " << width_class;
-        }
+struct length_limit {
+    const char* option;
+    std::string longest;   // drawn whole at every width class
+    std::string too_long;  // one character more, counting the check: refused
+};
+
+// 31 characters, check characters included (a Code 128 set C pair is two).
+const length_limit length_limits_table[] = {
+    {"-NW7", std::string("a").append(29, '/').append("d"), std::string("a").append(30, '1').append("b")},
+    {"-C39", std::string(31, 'W'), std::string(32, 'W')},
+    {"-C39C", std::string(30, 'W'), std::string(31, 'W')},
+    {"-I25", std::string(31, '8'), std::string(32, '8')},
+    {"-ITF", std::string(31, '8'), std::string(32, '8')},
+    {"-ITFC", std::string(30, '8'), std::string(31, '8')},
+    {"-C128A", std::string(31, 'Q'), std::string(32, 'Q')},
+    {"-C128AC", std::string(30, 'Q'), std::string(31, 'Q')},
+    {"-C128B", std::string(31, 'q'), std::string(3000, 'q')},
+    {"-C128BC", std::string(30, 'q'), std::string(31, 'q')},
+    {"-C128C", std::string(30, '4'), std::string(32, '4')},
+    {"-C128CC", std::string(28, '4'), std::string(30, '4')},
+};
+
+class length_limits : public testing::TestWithParam<length_limit> {};
+
+TEST_P(length_limits, draw_the_longest_at_every_width_class_and_refuse_more) {
+    const length_limit& c = GetParam();
+    for (int width_class = 1; width_class <= 6; ++width_class) {
+        const program_run run = run_barimg({c.option, c.longest, "-W", std::to_string(width_class), "-PNG"});
+        EXPECT_EQ(run.exit_status, 0) << width_class;
+        EXPECT_TRUE(load_image(run.out)) << width_class;
+    }
+    const program_run run = run_barimg({c.option, c.too_long, "-PNG"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, "");
 }
 
-TEST(length_limits, empty_data_is_refused_by_every_data_option) {
+INSTANTIATE_TEST_SUITE_P(options, length_limits, testing::ValuesIn(length_limits_table),
+                         [](const auto& info) { return std::string(info.param.option).substr(1); });
+
+TEST(empty_data, is_refused_by_every_data_option) {
     // A check variant would otherwise draw a symbol of its check character alone.
     for (const char* option : {"-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
                                "-C128A", "-C128AC", "-C128B", "-C128BC", "-C128C", "-C128CC", "-C128", "-GS1"}) {
@@ -74,30 +93,6 @@ TEST(length_limits, empty_data_is_refused_by_every_data_option) {
         EXPECT_EQ(run.out, "") << option;
         const std::vector<std::string_view> arguments = {option, "", "-PNG"};
         EXPECT_EQ(barimg::run_arguments(arguments, nullptr).reason, "the data is empty") << option;
-    }
-}
-
-TEST(length_limits, reject_32_characters_and_empty_data) {
-    const struct {
-        const char* option;
-        std::string data;
-    } too_long[] = {
-        {"-NW7", std::string("a").append(30, '1').append("b")}, {"-C39", std::string(32, 'W')},
-        {"-C39C", std::string(31, 'W')},             {"-I25", std::string(32, '8')},
-        {"-ITF", std::string(32, '8')},              {"-ITFC", std::string(31, '8')},
-        {"-C128A", std::string(32, 'Q')},            {"-C128BC", std::string(31, 'q')},
-        {"-C128C", std::string(32, '4')},            {"-C128CC", std::string(30, '4')},
-        {"-C39", ""},                                {"-NW7", ""},
-        {"-C128B", ""},                              {"-C128B", std::string(3000, 'x')},
-        // A check option on empty data would draw a symbol of its check alone.
-        {"-C128AC", ""},                             {"-C128BC", ""},
-        {"-C128CC", ""},                             {"-C39C", ""},
-        {"-ITFC", ""},                               {"-JANC", ""},
-    };
-    for (const auto& c : too_long) {
-        const program_run run = run_barimg({c.option, c.data, "-PNG"});
-        EXPECT_EQ(run.exit_status, 1) << c.option << " " << c.data.size();
-        EXPECT_EQ(run.out, "");
     }
 }
 
