@@ -1,183 +1,304 @@
 #include "symbologies/gs1.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
-#include "symbologies/check_digits.hpp"
 #include "symbologies/code128.hpp"
+#include "symbologies/gs1_tables.hpp"
 
 namespace barimg {
 namespace {
 
-constexpr gs1_charset N = gs1_charset::numeric, X = gs1_charset::cset82;
+constexpr bool is_ai_digits(std::string_view s) {
+    if (s.size() < 2 || s.size() > 4) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
-// GS1 General Specifications, 3.2 "GS1 Application Identifiers in numerical
-// order": format (N fixed, N..max, X..max, N3+X..max), check digit, date.
-constexpr std::array gs1_ai_table = {
-    gs1_ai_row{"00", "00", 2, 18, 18, N, 18, true},          // SSCC
-    gs1_ai_row{"01", "01", 2, 14, 14, N, 14, true},          // GTIN
-    gs1_ai_row{"02", "02", 2, 14, 14, N, 14, true},          // GTIN of contained trade items
-    gs1_ai_row{"10", "10", 2, 1, 20, X},                     // batch or lot number
-    gs1_ai_row{"11", "13", 2, 6, 6, N, 6, false, true},      // production, due, packaging date
-    gs1_ai_row{"15", "17", 2, 6, 6, N, 6, false, true},      // best before, sell by, expiration date
-    gs1_ai_row{"20", "20", 2, 2, 2, N, 2},                   // internal product variant
-    gs1_ai_row{"21", "22", 2, 1, 20, X},                     // serial number, consumer product variant
-    gs1_ai_row{"235", "235", 3, 1, 28, X},                   // third-party controlled serialised extension
-    gs1_ai_row{"240", "241", 3, 1, 30, X},                   // additional product id, customer part number
-    gs1_ai_row{"242", "242", 3, 1, 6, N, 6},                 // made-to-order variation number
-    gs1_ai_row{"243", "243", 3, 1, 20, X},                   // packaging component number
-    gs1_ai_row{"250", "251", 3, 1, 30, X},                   // secondary serial number, reference to source
-    gs1_ai_row{"253", "253", 3, 13, 30, X, 13, true},        // GDTI: GS1 key, then serial
-    gs1_ai_row{"254", "254", 3, 1, 20, X},                   // GLN extension component
-    gs1_ai_row{"255", "255", 3, 13, 25, N, 13, true},        // GCN: GS1 key, then serial
-    gs1_ai_row{"30", "30", 2, 1, 8, N, 8},                   // variable count of items
-    gs1_ai_row{"310", "316", 4, 6, 6, N, 6, false, false, '5'},  // net weight, length, width, depth, area, volume
-    gs1_ai_row{"320", "329", 4, 6, 6, N, 6, false, false, '5'},  // the same in imperial units
-    gs1_ai_row{"330", "337", 4, 6, 6, N, 6, false, false, '5'},  // logistic measures
-    gs1_ai_row{"340", "349", 4, 6, 6, N, 6, false, false, '5'},  // logistic measures, imperial
-    gs1_ai_row{"350", "357", 4, 6, 6, N, 6, false, false, '5'},  // area and volume, imperial
-    gs1_ai_row{"360", "369", 4, 6, 6, N, 6, false, false, '5'},  // volume, imperial
-    gs1_ai_row{"37", "37", 2, 1, 8, N, 8},                   // count of trade items
-    gs1_ai_row{"390", "390", 4, 1, 15, N, 15},               // amount payable, local currency
-    gs1_ai_row{"391", "391", 4, 4, 18, N, 18},               // amount payable with ISO currency code
-    gs1_ai_row{"392", "392", 4, 1, 15, N, 15},               // amount payable, single monetary area
-    gs1_ai_row{"393", "393", 4, 4, 18, N, 18},               // amount payable with ISO currency code
-    gs1_ai_row{"400", "401", 3, 1, 30, X},                   // customer's order number, GINC
-    gs1_ai_row{"402", "402", 3, 17, 17, N, 17, true},        // GSIN
-    gs1_ai_row{"403", "403", 3, 1, 30, X},                   // routing code
-    gs1_ai_row{"410", "417", 3, 13, 13, N, 13, true},        // ship to, bill to, ... party GLN
-    gs1_ai_row{"420", "420", 3, 1, 20, X},                   // ship to postal code
-    gs1_ai_row{"421", "421", 3, 4, 12, X, 3},                // ship to postal code with ISO country code
-    gs1_ai_row{"422", "422", 3, 3, 3, N, 3},                 // country of origin
-    gs1_ai_row{"423", "423", 3, 3, 15, N, 15},               // countries of initial processing
-    gs1_ai_row{"424", "424", 3, 3, 3, N, 3},                 // country of processing
-    gs1_ai_row{"425", "425", 3, 3, 15, N, 15},               // countries of disassembly
-    gs1_ai_row{"426", "426", 3, 3, 3, N, 3},                 // country covering the full process chain
-    gs1_ai_row{"8017", "8018", 4, 18, 18, N, 18, true},      // GSRN of a provider, of a recipient
-    gs1_ai_row{"8020", "8020", 4, 1, 25, X},                 // payment slip reference number
-    gs1_ai_row{"90", "90", 2, 1, 30, X},                     // mutually agreed between trading partners
-    gs1_ai_row{"91", "99", 2, 1, 90, X},                     // company internal information
-};
-
-constexpr bool rows_are_well_formed() {
-    for (const gs1_ai_row& row : gs1_ai_table) {
-        if (row.first.size() != row.last.size() || row.first > row.last) return false;
-        if (row.ai_digits < static_cast<int>(row.first.size()) || row.ai_digits > 4) return false;
-        if (row.min_length < 1 || row.min_length > row.max_length) return false;
-        if (row.numeric_prefix > row.max_length || (row.check_digit && row.numeric_prefix < 2)) return false;
+// The dictionary's own rules for an entry: only the last component may
+// vary in length, no mandatory component follows an optional one, and a
+// predefined length is one length.
+constexpr bool entry_is_well_formed(const gs1_ai_entry& e) {
+    if (!is_ai_digits(e.first) || e.first.size() != e.last.size() || e.first > e.last) return false;
+    std::size_t used = 0;
+    while (used < e.components.size() && e.components[used].max_length > 0) ++used;
+    if (used == 0) return false;
+    for (std::size_t i = 0; i < e.components.size(); ++i) {
+        const gs1_component& c = e.components[i];
+        if (i >= used) {
+            if (c.max_length != 0) return false;
+            continue;
+        }
+        if (c.min_length < 1 || c.min_length > c.max_length) return false;
+        if (c.min_length != c.max_length && (i + 1 != used || e.predefined_length)) return false;
+        if (i > 0 && e.components[i - 1].optional && !c.optional) return false;
+        if (i == 0 && c.optional) return false;
+        bool ended = false;
+        for (gs1_linter l : c.linters) {
+            if (ended && l != gs1_linter::none) return false;
+            ended = ended || l == gs1_linter::none;
+        }
     }
     return true;
 }
-static_assert(rows_are_well_formed());
 
-// AIs whose length is predefined by their first two digits: no FNC1 follows
-// them even when another field does (the GS1 General Specifications' table
-// of element strings with predefined length).
-constexpr std::array<std::string_view, 22> predefined_length = {
-    "00", "01", "02", "03", "04", "11", "12", "13", "14", "15", "16",
-    "17", "18", "19", "20", "31", "32", "33", "34", "35", "36", "41",
+constexpr bool table_is_well_formed() {
+    for (std::size_t i = 0; i < gs1_ai_table.size(); ++i) {
+        if (!entry_is_well_formed(gs1_ai_table[i])) return false;
+        if (i > 0 && !(gs1_ai_table[i - 1].first < gs1_ai_table[i].first)) return false;
+    }
+    return true;
+}
+static_assert(table_is_well_formed());
+// The lookups of the linters search these lists.
+static_assert(std::ranges::is_sorted(iso3166_numeric) && std::ranges::is_sorted(iso3166_alpha2) &&
+              std::ranges::is_sorted(iso4217_numeric) && std::ranges::is_sorted(gs1_package_types));
+
+// GS1 General Specifications 7.11: the 82-character set (figure 7.11-1),
+// the 39-character set (figure 7.11-2) and base64url, set 64 (figure
+// 7.11-3), whose '=' only pads the end.
+bool in_cset82(char c) {
+    if (is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    return std::string_view("!\"%&'()*+,-./:;<=>?_").find(c) != std::string_view::npos;
+}
+bool in_cset39(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || c == '#' || c == '-' || c == '/'; }
+bool in_cset64(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_'; }
+
+std::string positions(std::size_t from, std::size_t length) {
+    if (length == 1) return "character " + std::to_string(from + 1) + " must be";
+    return "characters " + std::to_string(from + 1) + " to " + std::to_string(from + length) + " must be";
+}
+
+// Why the part of the data at `from` is not of the component's type, or empty.
+std::string type_problem(gs1_cset cset, std::string_view part, std::size_t from, bool whole) {
+    if (cset == gs1_cset::n) {
+        if (all_digits(part)) return {};
+        return whole ? "the data must be digits" : positions(from, part.size()) + " digits";
+    }
+    std::size_t padding = 0;
+    if (cset == gs1_cset::z)
+        while (padding < 2 && padding < part.size() && part[part.size() - 1 - padding] == '=') ++padding;
+    for (std::size_t i = 0; i + padding < part.size(); ++i) {
+        const char c = part[i];
+        if (cset == gs1_cset::x && !in_cset82(c))
+            return std::string("the character '") + c + "' is not in the GS1 character set";
+        if (cset == gs1_cset::y && !in_cset39(c))
+            return std::string("the character '") + c + "' is not in GS1 character set 39 (digits, capitals, # - /)";
+        if (cset == gs1_cset::z && !in_cset64(c))
+            return std::string("the character '") + c + "' is not in GS1 character set 64 (base64url)";
+    }
+    return {};
+}
+
+struct length_range {
+    std::size_t low, high;
 };
 
-// The GS1 AI encodable character set 82 of the GS1 General Specifications.
-bool in_cset82(char c) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    for (char s : std::string_view("!\"%&'()*+,-./:;<=>?_"))
-        if (c == s) return true;
-    return false;
+// The data lengths an entry allows: with k components in use, the fixed
+// ones before the last and the last one's range.
+std::vector<length_range> allowed_lengths(std::span<const gs1_component> components) {
+    std::vector<length_range> ranges;
+    std::size_t before = 0;
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        const gs1_component& c = components[k];
+        const bool may_end_here = k + 1 == components.size() || components[k + 1].optional;
+        if (may_end_here) {
+            const length_range r{before + c.min_length, before + c.max_length};
+            if (!ranges.empty() && ranges.back().high + 1 >= r.low)
+                ranges.back().high = std::max(ranges.back().high, r.high);
+            else
+                ranges.push_back(r);
+        }
+        before += c.max_length;
+    }
+    return ranges;
 }
 
-bool valid_date(std::string_view yymmdd) {
-    const int year = (yymmdd[0] - '0') * 10 + (yymmdd[1] - '0');
-    const int month = (yymmdd[2] - '0') * 10 + (yymmdd[3] - '0');
-    const int day = (yymmdd[4] - '0') * 10 + (yymmdd[5] - '0');
-    if (month < 1 || month > 12) return false;
-    constexpr std::array<int, 12> days = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && day == 29 && year % 4 != 0) return false;
-    // Day 00 stands for the month as a whole.
-    return day <= days[static_cast<std::size_t>(month - 1)];
+std::string lengths_text(const std::vector<length_range>& ranges) {
+    std::string text;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (i > 0) text += i + 1 == ranges.size() ? " or " : ", ";
+        text += std::to_string(ranges[i].low);
+        if (ranges[i].high != ranges[i].low) text += " to " + std::to_string(ranges[i].high);
+    }
+    return text;
 }
 
-// Why the data does not suit the AI, or empty.
-std::string data_problem(const gs1_ai_row& row, std::string_view data) {
-    const auto length = static_cast<int>(data.size());
-    if (length < row.min_length || length > row.max_length) {
-        if (row.min_length == row.max_length) return "the data must be " + std::to_string(row.min_length) + " characters";
-        return "the data must be " + std::to_string(row.min_length) + " to " + std::to_string(row.max_length) +
-               " characters";
+// Why the data does not suit the entry, or empty: its length, then each
+// component's type and linters in turn.
+std::string data_problem(const gs1_ai_entry& entry, std::string_view data) {
+    const std::span<const gs1_component> components = gs1_components(entry);
+    const std::vector<length_range> ranges = allowed_lengths(components);
+    const bool length_allowed = std::any_of(ranges.begin(), ranges.end(), [&](const length_range& r) {
+        return data.size() >= r.low && data.size() <= r.high;
+    });
+    if (!length_allowed) return "the data must be " + lengths_text(ranges) + " characters";
+    std::size_t at = 0;
+    for (const gs1_component& c : components) {
+        if (at == data.size()) break;  // the rest are optional
+        const std::size_t length = c.min_length == c.max_length ? c.max_length : data.size() - at;
+        const std::string_view part = data.substr(at, length);
+        if (std::string problem = type_problem(c.cset, part, at, part.size() == data.size()); !problem.empty())
+            return problem;
+        for (gs1_linter linter : c.linters)
+            if (std::string problem = gs1_lint(linter, part); !problem.empty()) return problem;
+        at += length;
     }
-    const std::size_t prefix = std::min<std::size_t>(static_cast<std::size_t>(row.numeric_prefix), data.size());
-    if (!all_digits(data.substr(0, prefix))) return "the data must be digits";
-    for (char c : data.substr(prefix))
-        if ((row.charset == N && !is_digit(c)) || !in_cset82(c))
-            return row.charset == N ? "the data must be digits"
-                                    : std::string("the character '") + c + "' is not in the GS1 character set";
-    if (row.check_digit) {
-        const std::string_view key = data.substr(0, prefix - 1);
-        const int expected = mod10_check_value(key, 3);
-        if (data[prefix - 1] - '0' != expected)
-            return "the check digit of " + std::string(key) + " is " + std::to_string(expected);
+    return {};
+}
+
+struct element {
+    std::string ai, data;
+    const gs1_ai_entry* entry = nullptr;
+};
+
+struct split_result {
+    std::vector<element> elements;
+    std::string refusal;
+};
+
+constexpr std::string_view form_help =
+    "GS1-128 data must be AIs in parentheses or brackets, each with its data, as (01)09501101530003";
+
+// "(01)0950...(10)A\(1" or "[01]0950...[10]A(1": the AIs and their data.
+// In the parenthesised form "\(", "\)" and "\\" stand for those characters.
+split_result split_elements(std::string_view input) {
+    if (input.empty() || (input[0] != '(' && input[0] != '[')) return {{}, std::string(form_help)};
+    const char open = input[0], close = open == '(' ? ')' : ']';
+    const bool escapes = open == '(';
+    split_result out;
+    std::size_t at = 0;
+    while (at < input.size()) {
+        const std::size_t end_of_ai = input.find(close, at);
+        if (end_of_ai == std::string_view::npos)
+            return {{}, std::string("GS1-128 data: the AI after character ") + std::to_string(at + 1) + " has no '" +
+                            close + "'"};
+        element e;
+        e.ai = std::string(input.substr(at + 1, end_of_ai - at - 1));
+        at = end_of_ai + 1;
+        while (at < input.size() && input[at] != open) {
+            if (escapes && input[at] == '\\' && at + 1 < input.size() &&
+                (input[at + 1] == '(' || input[at + 1] == ')' || input[at + 1] == '\\'))
+                ++at;
+            e.data += input[at++];
+        }
+        out.elements.push_back(std::move(e));
     }
-    if (row.date && !valid_date(data)) return "the date " + std::string(data) + " is no valid YYMMDD";
+    return out;
+}
+
+bool matches(std::string_view pattern, std::string_view ai) {
+    if (pattern.size() != ai.size()) return false;
+    for (std::size_t i = 0; i < ai.size(); ++i)
+        if (pattern[i] != 'n' && pattern[i] != ai[i]) return false;
+    return true;
+}
+
+bool present(std::string_view pattern, const std::vector<element>& elements) {
+    return std::any_of(elements.begin(), elements.end(), [&](const element& e) { return matches(pattern, e.ai); });
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    if (text.empty()) return parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t to = text.find(separator, from);
+        parts.push_back(text.substr(from, to - from));
+        if (to == std::string_view::npos) return parts;
+        from = to + 1;
+    }
+}
+
+// "01+21,03+21" as "(01) with (21) or (03) with (21)".
+std::string alternatives_text(std::string_view rule) {
+    const std::vector<std::string_view> groups = split(rule, ',');
+    std::string text;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0) text += i + 1 == groups.size() ? " or " : ", ";
+        const std::vector<std::string_view> ais = split(groups[i], '+');
+        for (std::size_t j = 0; j < ais.size(); ++j) text += (j > 0 ? " with (" : "(") + std::string(ais[j]) + ")";
+    }
+    return text;
+}
+
+// The pairing rules of the GS1 General Specifications 4.13 (the
+// dictionary's ex= and req=), and one value for each AI, over the whole
+// element string.
+std::string pairing_problem(const std::vector<element>& elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        for (std::size_t j = i + 1; j < elements.size(); ++j)
+            if (elements[i].ai == elements[j].ai && elements[i].data != elements[j].data)
+                return "AI (" + elements[i].ai + ") is given twice with different data, " + elements[i].data + " and " +
+                       elements[j].data;
+    // An invalid pair, stated by either AI; an AI does not exclude itself.
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        for (std::size_t j = 0; j < elements.size(); ++j) {
+            if (elements[i].ai == elements[j].ai) continue;
+            for (std::string_view pattern : split(elements[i].entry->ex, ','))
+                if (matches(pattern, elements[j].ai))
+                    return "AI (" + elements[std::min(i, j)].ai + ") and AI (" + elements[std::max(i, j)].ai +
+                           ") may not appear together";
+        }
+    for (const element& e : elements)
+        for (std::string_view rule : split(e.entry->req, ' ')) {
+            const std::vector<std::string_view> groups = split(rule, ',');
+            const bool met = std::any_of(groups.begin(), groups.end(), [&](std::string_view group) {
+                const std::vector<std::string_view> ais = split(group, '+');
+                return std::all_of(ais.begin(), ais.end(), [&](std::string_view p) { return present(p, elements); });
+            });
+            if (!met) return "AI (" + e.ai + ") needs AI " + alternatives_text(rule);
+        }
     return {};
 }
 
 }  // namespace
 
-const gs1_ai_row* find_gs1_ai(std::string_view ai) {
-    if (!all_digits(ai)) return nullptr;
-    for (const gs1_ai_row& row : gs1_ai_table) {
-        if (static_cast<int>(ai.size()) != row.ai_digits) continue;
-        const std::string_view lead = ai.substr(0, row.first.size());
-        if (lead < row.first || lead > row.last) continue;
-        if (ai.back() > row.last_digit_max && static_cast<int>(row.first.size()) < row.ai_digits) continue;
-        return &row;
-    }
+const gs1_ai_entry* find_gs1_ai(std::string_view ai) {
+    if (!is_ai_digits(ai)) return nullptr;
+    for (const gs1_ai_entry& e : gs1_ai_table)
+        if (e.first.size() == ai.size() && e.first <= ai && ai <= e.last) return &e;
     return nullptr;
 }
 
-std::vector<std::string> known_gs1_ais() {
-    std::vector<std::string> ais;
-    for (const gs1_ai_row& row : gs1_ai_table) {
-        std::string name(row.first);
-        if (row.first != row.last) name.append("-").append(row.last);
-        if (static_cast<int>(row.first.size()) < row.ai_digits) name += "n";
-        ais.push_back(name);
-    }
-    return ais;
+std::span<const gs1_component> gs1_components(const gs1_ai_entry& entry) {
+    std::size_t used = 0;
+    while (used < entry.components.size() && entry.components[used].max_length > 0) ++used;
+    return std::span(entry.components).first(used);
 }
 
 gs1_parse parse_gs1(std::string_view element_string) {
+    split_result split = split_elements(element_string);
+    if (!split.refusal.empty()) return {{}, {}, std::move(split.refusal)};
+    for (element& e : split.elements) {
+        e.entry = find_gs1_ai(e.ai);
+        if (!e.entry) return {{}, {}, "AI (" + e.ai + "): no such Application Identifier is known"};
+        if (std::string problem = data_problem(*e.entry, e.data); !problem.empty())
+            return {{}, {}, "AI (" + e.ai + "): " + problem};
+    }
+    if (std::string problem = pairing_problem(split.elements); !problem.empty()) return {{}, {}, std::move(problem)};
+
     gs1_parse out;
     out.symbols.push_back(code128_fnc1_symbol);
     std::size_t data_characters = 0;
-    std::size_t at = 0;
-    bool needs_separator = false;
-    if (element_string.empty()) return {{}, "GS1-128 data must be AIs in parentheses, each with its data"};
-    while (at < element_string.size()) {
-        if (element_string[at] != '(')
-            return {{}, "GS1-128 data must be AIs in parentheses, each with its data, as (01)09501101530003"};
-        const std::size_t close = element_string.find(')', at);
-        if (close == std::string_view::npos) return {{}, "GS1-128 data: an AI's parenthesis is not closed"};
-        const std::string_view ai = element_string.substr(at + 1, close - at - 1);
-        std::size_t end = element_string.find('(', close);
-        if (end == std::string_view::npos) end = element_string.size();
-        const std::string_view data = element_string.substr(close + 1, end - close - 1);
-        const gs1_ai_row* row = find_gs1_ai(ai);
-        if (!row) return {{}, "AI (" + std::string(ai) + "): no such Application Identifier is known"};
-        if (std::string problem = data_problem(*row, data); !problem.empty())
-            return {{}, "AI (" + std::string(ai) + "): " + problem};
-        if (needs_separator) out.symbols.push_back(code128_fnc1_symbol);
-        for (char c : ai) out.symbols.push_back(static_cast<unsigned char>(c));
-        for (char c : data) out.symbols.push_back(static_cast<unsigned char>(c));
-        data_characters += ai.size() + data.size();
-        bool predefined = false;
-        for (std::string_view p : predefined_length) predefined = predefined || ai.substr(0, 2) == p;
-        needs_separator = !predefined;
-        at = end;
+    for (std::size_t i = 0; i < split.elements.size(); ++i) {
+        const element& e = split.elements[i];
+        for (char c : e.ai + e.data) out.symbols.push_back(static_cast<unsigned char>(c));
+        data_characters += e.ai.size() + e.data.size();
+        out.caption += "(" + e.ai + ")" + e.data;
+        // GS1 General Specifications 5.4.4.3 and 7.8.5: FNC1 ends a field of
+        // no predefined length unless it is the last.
+        if (!e.entry->predefined_length && i + 1 < split.elements.size()) {
+            out.symbols.push_back(code128_fnc1_symbol);
+            ++data_characters;
+        }
     }
-    // The GS1 General Specifications allow a GS1-128 symbol 48 data characters.
+    // GS1 General Specifications 5.4.4.3: at most 48 data characters, the
+    // FNC1 separators among them.
     if (data_characters > 48)
-        return {{}, "GS1-128 data must be at most 48 characters, AIs included; this has " +
-                        std::to_string(data_characters)};
+        return {{}, {}, "GS1-128 data must be at most 48 characters, AIs and FNC1 separators included; this has " +
+                            std::to_string(data_characters)};
     return out;
 }
 
@@ -186,7 +307,7 @@ encode_result encode_gs1_128(std::string_view data, bool, int width_class) {
     if (!parsed.refusal.empty()) return refused(std::move(parsed.refusal));
     const std::optional<std::vector<int>> values = code128_auto_values(parsed.symbols);
     if (!values) return refused("GS1-128 data could not be encoded");
-    return code128_drawn(build_code128_auto(*values), std::string(data), width_class);
+    return code128_drawn(build_code128_auto(*values), std::move(parsed.caption), width_class);
 }
 
 }  // namespace barimg

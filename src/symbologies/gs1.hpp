@@ -1,47 +1,58 @@
-// GS1-128: Application Identifiers and their data, checked as the GS1
-// General Specifications define them, encoded after FNC1 in Code 128.
+// GS1-128: Application Identifiers and their data, checked against the GS1
+// Barcode Syntax Dictionary, encoded after FNC1 in Code 128.
 #pragma once
 
-#include <optional>
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "symbologies/gs1_linters.hpp"
 #include "symbologies/symbol.hpp"
 
 namespace barimg {
 
-enum class gs1_charset { numeric, cset82 };
+// The character sets of AI data (GS1 General Specifications 7.11): N digits,
+// X the 82-character set, Y the 39-character set, Z base64url (set 64).
+enum class gs1_cset : unsigned char { n, x, y, z };
 
-// One row of the AI table: an AI, or a range of AIs whose leading digits
-// run from `first` to `last` (310 to 316 for the net weights 310n).
-struct gs1_ai_row {
-    std::string_view first, last;  // leading digits, of equal length
-    int ai_digits;                 // length of the AI itself
-    int min_length, max_length;    // of its data; equal for a fixed length
-    gs1_charset charset;           // of the data after its numeric prefix
-    int numeric_prefix = 0;        // leading data digits that are numeric whatever the charset
-    bool check_digit = false;      // the last of those digits is a modulus-10 check digit
-    bool date = false;             // the data is YYMMDD
-    char last_digit_max = '9';     // the AI's own last digit: the decimal places of a measure
+// One component of an AI's data: "N3,iso3166" or "[X..17]".
+struct gs1_component {
+    gs1_cset cset = gs1_cset::n;
+    unsigned char min_length = 0, max_length = 0;  // max 0: no such component
+    bool optional = false;
+    std::array<gs1_linter, 3> linters{};           // gs1_linter::none where there are fewer
 };
 
-// The row of a complete AI, or null when GS1 defines no such AI (among those known).
-const gs1_ai_row* find_gs1_ai(std::string_view ai);
+// One entry of the dictionary: an AI, or the AIs from `first` to `last`.
+struct gs1_ai_entry {
+    std::string_view first, last;  // of equal length
+    bool predefined_length;        // the '*' flag: no FNC1 needs to follow
+    std::array<gs1_component, 5> components;
+    std::string_view req;          // "01,02 8020": each space-separated rule needs one of its
+                                   // comma-separated groups, a group all of its '+'-joined AIs
+    std::string_view ex;           // "01,310n": no other AI matching one of these may appear
+};
 
-// The AIs the table knows, for documentation: "00", "01", ..., "310n", ...
-std::vector<std::string> known_gs1_ais();
+// The entry of a complete AI, or null when the dictionary has no such AI.
+const gs1_ai_entry* find_gs1_ai(std::string_view ai);
 
-// The element string "(01)09501101530003(17)250101" as Code 128 symbols:
-// FNC1, then each AI and its data, FNC1 after a field of variable length
-// that is not the last. A refusal names the AI and what is wrong.
+// The components an entry has.
+std::span<const gs1_component> gs1_components(const gs1_ai_entry& entry);
+
+// The element string "(01)09501101530003(17)250101" (or "[01]...[17]...")
+// as Code 128 symbols: FNC1, then each AI and its data, FNC1 after a field
+// of variable length that is not the last. A refusal names the AI and the
+// rule it breaks.
 struct gs1_parse {
     std::vector<int> symbols;  // bytes and code128_fnc1_symbol
+    std::string caption;       // each AI in parentheses with its data, unescaped
     std::string refusal;
 };
 gs1_parse parse_gs1(std::string_view element_string);
 
-// -GS1: the caption is the element string as given, with its parentheses.
+// -GS1: the caption is the element string, AIs in parentheses.
 encode_result encode_gs1_128(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg
