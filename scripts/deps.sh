@@ -5,14 +5,15 @@
 #                           as the yardstick of automatic Code 128, librsvg
 #                           and xmllint for the SVG form, and
 #                           lighttpd, curl, nginx, spawn-fcgi, wrk, Chromium and Node.js for the web tests,
-#                           dpkg-dev, file and man-db for the package test
+#                           dpkg-dev, file and man-db for the package test,
+#                           python3 and iso-codes to check the generated GS1 tables
 #   scripts/deps.sh web     lighttpd, to serve the try-it page
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
 #   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, nginx, spawn-fcgi, Google Benchmark
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev libfcgi-dev nettle-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db)
+test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(hyperfine zint zxing-cpp-tools wrk lighttpd nginx-light spawn-fcgi curl iproute2 libbenchmark-dev python3)

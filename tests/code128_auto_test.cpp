@@ -133,9 +133,9 @@ TEST(gs1_128, begins_with_fnc1_and_separates_variable_fields) {
     expected.push_back('7');
     EXPECT_EQ(parsed.symbols, expected);
     // (422) is fixed at three digits but has no predefined length: FNC1 follows it.
-    const gs1_parse fixed = parse_gs1("(422)250(10)A");
+    const gs1_parse fixed = parse_gs1("(01)09501101530003(422)250(10)A");
     ASSERT_EQ(fixed.refusal, "");
-    EXPECT_EQ(fixed.symbols[7], code128_fnc1_symbol);
+    EXPECT_EQ(fixed.symbols[23], code128_fnc1_symbol);
     EXPECT_EQ(encode_gs1_128("(01)09501101530003", false, 1).symbol->caption, "(01)09501101530003");
 }
 
@@ -161,12 +161,13 @@ const gs1_refusal gs1_refusals[] = {
     {"unknown_ai", "(7777)1", "AI (7777): no such Application Identifier is known"},
     {"weight_with_six_decimals", "(3106)000123", "AI (3106): no such Application Identifier is known"},
     {"weight_too_short", "(3103)12345", "AI (3103): the data must be 6 characters"},
-    {"country_not_numeric", "(421)AB1234", "AI (421): the data must be digits"},
-    {"no_parentheses", "0109501101530003", "GS1-128 data must be AIs in parentheses, each with its data, as (01)09501101530003"},
-    {"open_parenthesis", "(01", "GS1-128 data: an AI's parenthesis is not closed"},
-    {"empty", "", "GS1-128 data must be AIs in parentheses, each with its data"},
-    {"more_than_48", "(10)ABCDEFGHIJKLMNOPQRST(21)ABCDEFGHIJKLMNOPQRST(30)1234",
-     "GS1-128 data must be at most 48 characters, AIs included; this has 50"},
+    {"country_not_numeric", "(421)AB1234", "AI (421): characters 1 to 3 must be digits"},
+    {"no_parentheses", "0109501101530003",
+     "GS1-128 data must be AIs in parentheses or brackets, each with its data, as (01)09501101530003"},
+    {"open_parenthesis", "(01", "GS1-128 data: the '(' at character 1 has no ')'"},
+    {"empty", "", "GS1-128 data must be AIs in parentheses or brackets, each with its data, as (01)09501101530003"},
+    {"more_than_48", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)ABCDEFGHIJ(30)1234",
+     "GS1-128 data must be at most 48 characters, AIs and FNC1 separators included; this has 58"},
 };
 
 class gs1_refusals_table : public testing::TestWithParam<gs1_refusal> {};
@@ -179,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(gs1_general_specifications, gs1_refusals_table, testing
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(gs1_128, accepts_day_00_and_leap_days) {
-    EXPECT_EQ(parse_gs1("(17)250100").refusal, "");
-    EXPECT_EQ(parse_gs1("(11)240229").refusal, "");
-    EXPECT_EQ(parse_gs1("(3103)000123(3922)12345(91)internal-1").refusal, "");
+    EXPECT_EQ(parse_gs1("(01)09501101530003(17)250100").refusal, "");
+    EXPECT_EQ(parse_gs1("(01)09501101530003(11)240229").refusal, "");
+    EXPECT_EQ(parse_gs1("(01)09501101530003(3103)000123(3922)12345(91)internal-1").refusal, "");
     EXPECT_EQ(parse_gs1("(8018)950110153000000019").refusal, "AI (8018): the check digit of 95011015300000001 is 4");
 }
 

@@ -57,6 +57,15 @@ const refusal_case cases[] = {
      "NW-7 data may hold the start/stop letters a-d only at its two ends", "a1234c", "A1234C", "1234"},
     {"nw7_start_and_stop_alone", "-NW7", "ab", "ab", "NW-7 data must hold a character between its start and stop letters",
      "a11b", "A11B", "11"},
+    // GS1-128 element strings a GS1 verifier fails: a linter, a pairing rule, the length with its separators.
+    {"gs1_country_000", "-GS1", "(01)09501101530003(422)000", "(01)09501101530003(422)000",
+     "AI (422): 000 is no ISO 3166 country code", "(01)09501101530003(422)250", "0109501101530003422250"},
+    {"gs1_content_without_count", "-GS1", "(02)09501101530003", "(02)09501101530003", "AI (02) needs AI (37)",
+     "(00)095011015000000013(02)09501101530003(37)24", "0009501101500000001302095011015300033724"},
+    {"gs1_49_with_separator", "-GS1", "[01]09501101530003[10]ABCDEFGHIJKLMNOPQRST[21]12345678",
+     "%5B01%5D09501101530003%5B10%5DABCDEFGHIJKLMNOPQRST%5B21%5D12345678",
+     "GS1-128 data must be at most 48 characters, AIs and FNC1 separators included; this has 49",
+     "[01]09501101530003[10]ABCDEFGHIJKLMNOPQRST[21]1234567", "010950110153000310ABCDEFGHIJKLMNOPQRST\x1d" "211234567"},
 };
 
 class refused_data : public testing::TestWithParam<refusal_case> {};

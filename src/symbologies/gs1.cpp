@@ -173,8 +173,8 @@ split_result split_elements(std::string_view input) {
     while (at < input.size()) {
         const std::size_t end_of_ai = input.find(close, at);
         if (end_of_ai == std::string_view::npos)
-            return {{}, std::string("GS1-128 data: the AI after character ") + std::to_string(at + 1) + " has no '" +
-                            close + "'"};
+            return {{}, std::string("GS1-128 data: the '") + open + "' at character " + std::to_string(at + 1) +
+                            " has no '" + close + "'"};
         element e;
         e.ai = std::string(input.substr(at + 1, end_of_ai - at - 1));
         at = end_of_ai + 1;
@@ -211,14 +211,15 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-// "01+21,03+21" as "(01) with (21) or (03) with (21)".
+// "01+21,03+21+8040" as "(01) with (21) or (03) with (21) and (8040)".
 std::string alternatives_text(std::string_view rule) {
     const std::vector<std::string_view> groups = split(rule, ',');
     std::string text;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i > 0) text += i + 1 == groups.size() ? " or " : ", ";
         const std::vector<std::string_view> ais = split(groups[i], '+');
-        for (std::size_t j = 0; j < ais.size(); ++j) text += (j > 0 ? " with (" : "(") + std::string(ais[j]) + ")";
+        for (std::size_t j = 0; j < ais.size(); ++j)
+            text += (j == 0 ? "(" : j == 1 ? " with (" : " and (") + std::string(ais[j]) + ")";
     }
     return text;
 }

@@ -397,7 +397,7 @@ std::string lint_couponposoffer(std::string_view s) {
     r.take(6, "offer code");
     r.vli_field("serial number", "0123456789", 6);
     if (!r.failed() && !r.done())
-        return "the coupon holds " + std::to_string(s.size() - r.at) + " characters after its serial number";
+        return "the coupon holds more after its serial number, from character " + std::to_string(r.at + 1);
     return r.refusal;
 }
 
