@@ -380,10 +380,15 @@ const element_case element_cases[] = {
     // The input forms.
     {"brackets", "[01]09501101530003[17]270101[10]A(1", ""},
     {"escaped_parenthesis", "(01)09501101530003(10)A\\(1\\)", ""},
-    {"unescaped_parenthesis", "(01)09501101530003(10)A(1", "GS1-128 data: the '(' at character 24 has no ')'"},
+    {"unescaped_parenthesis", "(01)09501101530003(10)A(1",
+     "GS1-128 data: the '(' at character 24 has no ')'; a parenthesis of the data is written \\( or \\)"},
+    {"unescaped_parentheses", "(01)09501101530003(10)A(B)C",
+     "GS1-128 data: (B) is no Application Identifier; a parenthesis of the data is written \\( or \\)"},
+    {"letters_in_brackets", "[01]09501101530003[1O]A", "GS1-128 data: [1O] is no Application Identifier"},
     {"backslash_in_data", "(01)09501101530003(10)A\\\\1", "AI (10): the character '\\' is not in the GS1 character set"},
     {"bracket_not_closed", "[01]09501101530003[17", "GS1-128 data: the '[' at character 19 has no ']'"},
-    {"parenthesis_not_closed", "(01", "GS1-128 data: the '(' at character 1 has no ')'"},
+    {"parenthesis_not_closed", "(01",
+     "GS1-128 data: the '(' at character 1 has no ')'; a parenthesis of the data is written \\( or \\)"},
     {"no_ai", "0109501101530003",
      "GS1-128 data must be AIs in parentheses or brackets, each with its data, as (01)09501101530003"},
 };

@@ -39,6 +39,10 @@ constexpr bool entry_is_well_formed(const gs1_ai_entry& e) {
         for (gs1_linter l : c.linters) {
             if (ended && l != gs1_linter::none) return false;
             ended = ended || l == gs1_linter::none;
+            // A linter that reads numbers gets digits of the length it reads.
+            const int digits = gs1_linter_digits(l);
+            if (digits != 0 && (c.cset != gs1_cset::n || c.min_length != digits || c.max_length != digits))
+                return false;
         }
     }
     return true;
@@ -172,11 +176,14 @@ split_result split_elements(std::string_view input) {
     std::size_t at = 0;
     while (at < input.size()) {
         const std::size_t end_of_ai = input.find(close, at);
+        const std::string hint = escapes ? "; a parenthesis of the data is written \\( or \\)" : "";
         if (end_of_ai == std::string_view::npos)
             return {{}, std::string("GS1-128 data: the '") + open + "' at character " + std::to_string(at + 1) +
-                            " has no '" + close + "'"};
+                            " has no '" + close + "'" + hint};
         element e;
         e.ai = std::string(input.substr(at + 1, end_of_ai - at - 1));
+        if (e.ai.empty() || !all_digits(e.ai))
+            return {{}, "GS1-128 data: " + std::string(1, open) + e.ai + close + " is no Application Identifier" + hint};
         at = end_of_ai + 1;
         while (at < input.size() && input[at] != open) {
             if (escapes && input[at] == '\\' && at + 1 < input.size() &&

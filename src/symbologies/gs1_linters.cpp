@@ -29,6 +29,7 @@ bool listed(const Table& table, Value value) {
 // GS1 General Specifications 7.9.1: the modulus-10 check digit of the GS1
 // keys, weights 3 and 1 from the right.
 std::string lint_csum(std::string_view s) {
+    if (s.size() < 2) return std::string(s) + " is too short for a check digit";
     const std::string_view body = s.substr(0, s.size() - 1);
     const int expected = mod10_check_value(body, 3);
     if (s.back() - '0' == expected) return {};

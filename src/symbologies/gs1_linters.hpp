@@ -20,6 +20,21 @@ enum class gs1_linter : unsigned char {
     couponcode, couponposoffer,
 };
 
+// The length of the digits a linter reads its values from, for the table's
+// checks: 0 where it takes any length or character.
+constexpr int gs1_linter_digits(gs1_linter linter) {
+    switch (linter) {
+    case gs1_linter::yymmd0: case gs1_linter::yymmdd: return 6;
+    case gs1_linter::yyyymmdd: case gs1_linter::yyyymmd0: return 8;
+    case gs1_linter::hh: case gs1_linter::mi: case gs1_linter::ss: case gs1_linter::mediatype: return 2;
+    case gs1_linter::hhmi: case gs1_linter::pieceoftotal: return 4;
+    case gs1_linter::iso3166: case gs1_linter::iso3166999: case gs1_linter::iso4217: return 3;
+    case gs1_linter::iso5218: case gs1_linter::yesno: case gs1_linter::zero: case gs1_linter::winding: return 1;
+    case gs1_linter::latitude: case gs1_linter::longitude: return 10;
+    default: return 0;
+    }
+}
+
 // Why the component breaks the linter's rule ("000 is no ISO 3166 country
 // code"), or empty. The component already has its type and length.
 std::string gs1_lint(gs1_linter linter, std::string_view component);
