@@ -97,7 +97,8 @@ const values_case gs1_values_cases[] = {
      "(01) has a predefined length: no FNC1 after it"},
     {"lower_case_last_field", "(01)09501101530003(10)abc",
      {105, 102, 1, 9, 50, 11, 1, 53, 0, 3, 10, 100, 65, 66, 67}, "CODE B for the batch; nothing after the last field"},
-    {"separator_in_set_c", "(10)12(21)34", {105, 102, 10, 12, 102, 21, 34}, "FNC1 is a set C character too"},
+    {"separator_in_set_c", "(01)09501101530003(10)12(21)34",
+     {105, 102, 1, 9, 50, 11, 1, 53, 0, 3, 10, 12, 102, 21, 34}, "FNC1 is a set C character too"},
 };
 
 class gs1_values_table : public testing::TestWithParam<values_case> {};
