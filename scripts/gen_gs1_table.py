@@ -180,7 +180,6 @@ def generate(args):
 namespace barimg {{
 
 inline constexpr std::string_view gs1_dictionary_release = {cpp_string(release)};
-inline constexpr std::string_view gs1_iso_codes_version = {cpp_string(iso_version)};
 inline constexpr std::size_t gs1_dictionary_ai_count = {ai_count};
 
 // first AI, last AI, predefined length (no FNC1 after it), components

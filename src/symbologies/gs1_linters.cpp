@@ -250,7 +250,7 @@ std::string lint_winding(std::string_view s) {
 
 // The importer index of AI 7040: a digit, a letter, '-' or '_'.
 std::string lint_importeridx(std::string_view s) {
-    const char c = s[0];
+    const char c = s.size() == 1 ? s[0] : '\0';
     if (is_digit(c) || is_upper(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_') return {};
     return "the importer index '" + std::string(s) + "' is no digit, letter, '-' or '_'";
 }

@@ -16,7 +16,6 @@
 namespace barimg {
 
 inline constexpr std::string_view gs1_dictionary_release = "commit ff2eb4bf of 2026-07-27";
-inline constexpr std::string_view gs1_iso_codes_version = "4.15.0-1";
 inline constexpr std::size_t gs1_dictionary_ai_count = 541;
 
 // first AI, last AI, predefined length (no FNC1 after it), components
