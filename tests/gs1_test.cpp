@@ -236,13 +236,11 @@ const lint_case lint_cases[] = {
 class gs1_linters : public testing::TestWithParam<lint_case> {};
 
 TEST_P(gs1_linters, accept_and_refuse_by_their_rules) {
-    EXPECT_EQ(gs1_lint(GetParam().linter, GetParam().value), GetParam().refusal);
+    EXPECT_EQ(gs1_lint(GetParam().linter, GetParam().value), GetParam().refusal) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(values, gs1_linters, testing::ValuesIn(lint_cases), [](const auto& info) {
-    std::string name = "case_" + std::to_string(info.index);
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(values, gs1_linters, testing::ValuesIn(lint_cases),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 // North American coupons (AI 8110): company prefix length digit 1 and
 // 0614141, offer 654321, save value 3 500, primary purchase 1 1, code 0,
