@@ -144,8 +144,8 @@ const lint_case lint_cases[] = {
     {gs1_linter::yymmdd, "251231", ""},
     {gs1_linter::yyyymmdd, "20240229", ""},
     {gs1_linter::yyyymmdd, "20000229", ""},
-    {gs1_linter::yyyymmdd, "21000229", "the date 21000229 is no valid YYYYMMDD (day 00 is not allowed here)"},
-    {gs1_linter::yyyymmdd, "19000229", "the date 19000229 is no valid YYYYMMDD (day 00 is not allowed here)"},
+    {gs1_linter::yyyymmdd, "21000229", "the date 21000229 is no valid YYYYMMDD"},
+    {gs1_linter::yyyymmdd, "19000229", "the date 19000229 is no valid YYYYMMDD"},
     {gs1_linter::yyyymmdd, "20250100", "the date 20250100 is no valid YYYYMMDD (day 00 is not allowed here)"},
     {gs1_linter::yyyymmd0, "20250100", ""},
     {gs1_linter::yyyymmd0, "21000229", "the date 21000229 is no valid YYYYMMDD"},
@@ -357,6 +357,12 @@ const element_case element_cases[] = {
     {"49_with_a_separator", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)12345678",
      "GS1-128 data must be at most 48 characters, AIs and FNC1 separators included; this has 49"},
     {"48_as_the_last_field", "(01)09501101530003(21)1234567(10)ABCDEFGHIJKLMNOPQRST", ""},
+    // Lengths and the 82-character set: a batch of 20 and of 21, a date of 5 and 7 digits, '%' in data.
+    {"batch_at_its_maximum", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST", ""},
+    {"batch_past_its_maximum", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRSTU", "AI (10): the data must be 1 to 20 characters"},
+    {"date_of_five_digits", "(01)09501101530003(17)25011", "AI (17): the data must be 6 characters"},
+    {"date_of_seven_digits", "(01)09501101530003(17)2501011", "AI (17): the data must be 6 characters"},
+    {"percent_in_the_82_set", "(01)09501101530003(10)50%OFF", ""},
     // Components: the country of 421, the optional countries of 423, the optional minutes of 8008.
     {"country_not_numeric", "(421)AB1234", "AI (421): characters 1 to 3 must be digits"},
     {"country_000", "(01)09501101530003(422)000", "AI (422): 000 is no ISO 3166 country code"},

@@ -83,7 +83,8 @@ bool valid_date(int year, int month, int day, bool day_zero) {
 std::string two_digit_date(std::string_view s, bool day_zero) {
     if (valid_date(2000 + number(s.substr(0, 2)), number(s.substr(2, 2)), number(s.substr(4, 2)), day_zero))
         return {};
-    return "the date " + std::string(s) + " is no valid YYMMDD" + (day_zero ? "" : " (day 00 is not allowed here)");
+    const bool day_00 = s.substr(4, 2) == "00";
+    return "the date " + std::string(s) + " is no valid YYMMDD" + (day_00 && !day_zero ? " (day 00 is not allowed here)" : "");
 }
 
 // GS1 General Specifications 7.12: YYMMDD, day 00 standing for the month.
@@ -93,7 +94,8 @@ std::string lint_yymmdd(std::string_view s) { return two_digit_date(s, false); }
 
 std::string four_digit_date(std::string_view s, bool day_zero) {
     if (valid_date(number(s.substr(0, 4)), number(s.substr(4, 2)), number(s.substr(6, 2)), day_zero)) return {};
-    return "the date " + std::string(s) + " is no valid YYYYMMDD" + (day_zero ? "" : " (day 00 is not allowed here)");
+    const bool day_00 = s.substr(6, 2) == "00";
+    return "the date " + std::string(s) + " is no valid YYYYMMDD" + (day_00 && !day_zero ? " (day 00 is not allowed here)" : "");
 }
 
 // YYYYMMDD (AI 7250, date of birth), Gregorian leap years.
