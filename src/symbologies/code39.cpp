@@ -47,6 +47,10 @@ std::string_view code39_pattern(char character) {
     return value < 0 ? start_stop : code39_table[static_cast<std::size_t>(value)].pattern;
 }
 
+int code39_value(char character) {
+    return (character >= 'a' && character <= 'z') || character == '\\' ? -1 : check_value(character);
+}
+
 element_widths code39_widths(int width_class) { return width_row(code39_nw7_width_rows, width_class); }
 
 std::string build_code39_modules(std::string_view data, int width_class) {

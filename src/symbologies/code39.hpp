@@ -15,6 +15,11 @@ namespace barimg {
 // '*' among them, take the start/stop pattern.
 std::string_view code39_pattern(char character);
 
+// The value 0 to 42 of a Code 39 data character in the order of ISO/IEC
+// 16388 (0-9, A-Z, - . space $ / + %), exactly as given: -1 for a lower-case
+// letter, a backslash and every other byte.
+int code39_value(char character);
+
 // Narrow, wide and gap widths of a width class.
 element_widths code39_widths(int width_class);
 

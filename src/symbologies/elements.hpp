@@ -36,6 +36,12 @@ inline constexpr std::array<element_widths, width_class_count> code39_nw7_width_
     {1, 2, 1}, {1, 2, 2}, {2, 5, 2}, {2, 5, 3}, {2, 5, 5}, {2, 6, 3},
 }};
 
+// Narrow and wide widths of the codes with no gaps between their
+// characters, Interleaved 2 of 5 and MSI, by width class 1 to 6.
+inline constexpr std::array<element_widths, width_class_count> continuous_width_rows = {{
+    {1, 2, 0}, {1, 3, 0}, {2, 4, 0}, {2, 5, 0}, {2, 6, 0}, {2, 7, 0},
+}};
+
 // The row of a width table for a width class, 1 to width_class_count (the
 // front end refuses any other).
 template <typename Row, std::size_t N>
@@ -72,6 +78,7 @@ constexpr bool all_distinct(const std::array<Row, N>& rows, Key key) {
 
 // Only A to Z, so both cases of a letter share a pattern.
 constexpr char to_lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char to_upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // One row of a character table: letters in lower case.
 struct character_pattern {

@@ -48,7 +48,14 @@ inline std::optional<std::string> length_refusal(std::string_view text, std::str
     return std::string(what) + " must be 1 to " + std::to_string(max_data_length) + " " + std::string(unit);
 }
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// How a refusal names a character: quoted when printable, else its byte value.
+inline std::string character_name(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) return std::string{'\'', c, '\''};
+    return "byte " + std::to_string(byte);
+}
 
 inline bool all_digits(std::string_view data) {
     for (char c : data)

@@ -41,11 +41,6 @@ constexpr std::array<element_widths, width_class_count> industrial25_width_rows 
     {1, 2, 1}, {2, 4, 2}, {2, 5, 2}, {2, 5, 3}, {3, 5, 3}, {3, 6, 3},
 }};
 
-// Interleaved 2 of 5 has no gaps between its characters.
-constexpr std::array<element_widths, width_class_count> itf_width_rows = {{
-    {1, 2, 0}, {1, 3, 0}, {2, 4, 0}, {2, 5, 0}, {2, 6, 0}, {2, 7, 0},
-}};
-
 std::optional<std::string_view> digit_code(char c) {
     if (!is_digit(c)) return std::nullopt;
     return digit_codes[static_cast<std::size_t>(c - '0')];
@@ -102,7 +97,7 @@ std::optional<std::string> build_itf_modules(std::string_view data, int width_cl
     const std::optional<std::string> elements = interleave_itf(data);
     if (!elements) return std::nullopt;
     std::string out;
-    expand_elements(*elements, out, width_row(itf_width_rows, width_class));
+    expand_elements(*elements, out, width_row(continuous_width_rows, width_class));
     return out;
 }
 
