@@ -34,6 +34,11 @@ const svg_case cases[] = {
     {"code128a", {"-C128AC", "BARIMG-128A"}, "BARIMG-128A"},
     {"code128b", {"-C128BC", "barimg-128B"}, "barimg-128B"},
     {"code128c", {"-C128CC", "20261218"}, "20261218"},
+    {"code93", {"-C93", "Code 93"}, "Code 93"},
+    {"code39_full_ascii", {"-C39AC", "abc"}, "+A+B+CR"},  // ZXing reads the shift pairs as drawn
+    {"msi", {"-MSI1010", "80523"}, ""},                  // no decoder here reads the rest
+    {"code11", {"-C11", "123-45"}, ""},
+    {"pharmacode", {"-PHARMA", "1234"}, ""},
 };
 
 struct layout {
