@@ -53,7 +53,9 @@ TEST(help, fits_one_screen_and_names_every_option) {
     // A 24-line terminal shows it whole, with the prompt below it.
     EXPECT_LE(std::count(help.begin(), help.end(), '\n'), 23);
     for (const char* option : {"--help", "-h", "--version", "-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
-                               "-C128A", "-C128B", "-C128C", "-C128AC", "-C128BC", "-C128CC", "-C128", "-GS1", "-W", "-D", "-H", "-C",
+                               "-C128A", "-C128B", "-C128C", "-C128AC", "-C128BC", "-C128CC", "-C128", "-GS1",
+                               "-C93", "-C39A", "-C39AC", "-MSI", "-MSI10", "-MSI1010", "-MSI11", "-MSI1110", "-C11",
+                               "-C11N", "-PHARMA", "-W", "-D", "-H", "-C",
                                "-Q", "-V1", "-V2", "-JPEG", "-JPG", "-PNG", "-PNG1", "-SVG", "-O", "-WEB"})
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;
     for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

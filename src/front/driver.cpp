@@ -268,21 +268,21 @@ run_result deliver(drawn_image drawn, std::FILE* standard_output) {
 
 std::string_view usage_text() {
     return R"(usage: barimg -SYMBOLOGY data [options]    one barcode, no messages
-       barimg 'QUERY'   a CGI query: -JAN&4901234567894&-PNG
-       barimg --help | -h | --version   this text, or the version
+       barimg --help | -h | --version | 'QUERY' (CGI: -JAN&4901234567894&-PNG)
 Symbologies (-xxxC appends the check character):
   -JAN -EAN -UPC -JANC digits  EAN-13, UPC-A, EAN-8, UPC-E by length 13 12 8 7
   -NW7 data        Codabar, start/stop a-d in the data  -I25 digits  2 of 5
   -C39 -C39C data  Code 39        -ITF -ITFC digits  Interleaved 2 of 5
   -C128A -C128B -C128C -C128AC -C128BC -C128CC data  Code 128 in one set
   -C128 data       Code 128, any bytes, shortest    -GS1 '(01)..(10)..' GS1-128
-Size and look:
+  -C93 data  Code 93  -C39A -C39AC data  full-ASCII Code 39  -PHARMA 3-131070
+  -MSI -MSI10 -MSI1010 -MSI11 -MSI1110 digits  MSI   -C11 -C11N data  Code 11
+Size, look and output:
   -W 1-6       width class (default 1)      -D pixels  per module (default 1)
   -H pixels    bar height (default 16)      -V1 -V2    vertical, up or down
   -C 1-5       caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
   -Q modules   quiet zone on both ends (default 1 before, 2 after);
-               10 scans Code 128, Code 39, NW-7 and ITF, 11 EAN-13
-Output:
+               10 scans Code 128, Code 39, Code 93, NW-7 and ITF, 11 EAN-13
   -JPEG -JPG -PNG -PNG1 -SVG   JPEG (default), PNG, one-bit PNG, SVG
   -O file      write to file, replaced only once whole; - is standard output;
                .png .jpg .jpeg .svg choose the form unless an option does
