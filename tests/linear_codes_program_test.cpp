@@ -148,7 +148,8 @@ TEST_P(layouts, orientations_quiet_zones_and_captions_place_the_modules) {
         const barimg::image_ptr image = draw({"-Q", "5"});
         ASSERT_EQ(gdImageSX(image.get()), length + 2 * quiet);
         ASSERT_EQ(gdImageSY(image.get()), 20);
-        for (int y : {0, 19}) EXPECT_EQ(sample_line(image.get(), 0, y, 1, 0, length + 2 * quiet), light + modules + light);
+        for (int y : {0, 19})
+            EXPECT_EQ(sample_line(image.get(), 0, y, 1, 0, length + 2 * quiet), light + modules + light);
     }
     {
         const barimg::image_ptr down = draw({"-Q", "5", "-V2"});
@@ -156,14 +157,15 @@ TEST_P(layouts, orientations_quiet_zones_and_captions_place_the_modules) {
         ASSERT_EQ(gdImageSY(down.get()), length + 2 * quiet);
         EXPECT_EQ(sample_line(down.get(), 10, 0, 0, 1, length + 2 * quiet), light + modules + light);
         const barimg::image_ptr up = draw({"-Q", "5", "-V1"});
-        EXPECT_EQ(sample_line(up.get(), 10, length + 2 * quiet - 1, 0, -1, length + 2 * quiet), light + modules + light);
+        EXPECT_EQ(sample_line(up.get(), 10, length + 2 * quiet - 1, 0, -1, length + 2 * quiet),
+                  light + modules + light);
     }
     {
         // The caption (font 2, 13 pixels and a row of space) below the bars; the bars stay in place.
         const barimg::image_ptr image = draw({"-C", "2"});
         ASSERT_EQ(gdImageSY(image.get()), 20 + 14);
-        EXPECT_EQ(sample_line(image.get(), 0, 0, 1, 0, gdImageSX(image.get())).substr(3 * encoded.symbol->unit_scale, modules.size()),
-                  modules);
+        const std::string row = sample_line(image.get(), 0, 0, 1, 0, gdImageSX(image.get()));
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(3 * encoded.symbol->unit_scale), modules.size()), modules);
         const std::string band = sample_line(image.get(), 0, 27, 1, 0, gdImageSX(image.get()));
         EXPECT_NE(band.find('1'), std::string::npos) << "no caption drawn";
     }

@@ -115,7 +115,8 @@ TEST(full_ascii_corpus, reads_back_byte_for_byte) {
         const program_run run = run_barimg({option, data, "-PNG", "-D", "2", "-H", "40"});
         ASSERT_EQ(run.exit_status, 0) << hex(data);
         for (decoder reader : {decoder::zbar, decoder::zxing})
-            EXPECT_EQ(hex(meaning(option, decode(reader, run.out))), hex(data)) << option << " " << decoder_name(reader);
+            EXPECT_EQ(hex(meaning(option, decode(reader, run.out))), hex(data))
+                << option << " " << decoder_name(reader);
     }
 }
 

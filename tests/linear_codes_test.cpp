@@ -121,8 +121,10 @@ const longest_case longest_cases[] = {
     // 31 lower-case letters are 62 symbol characters, then C, K, start, stop (9 modules each) and the termination bar.
     {"c93_31_shifted", symbology::code93, false, std::string(31, 'q'), {595, 595, 595, 595, 595, 595}, true},
     // 62 Code 39 characters, start and stop, of 13, 14, 29, 30, 32, 33 modules; then the check character.
-    {"c39a_31_shifted", symbology::code39_full_ascii, false, std::string(31, 'q'), {832, 896, 1856, 1920, 2048, 2112}, false},
-    {"c39ac_31_shifted", symbology::code39_full_ascii, true, std::string(31, 'q'), {845, 910, 1885, 1950, 2080, 2145}, false},
+    {"c39a_31_shifted", symbology::code39_full_ascii, false, std::string(31, 'q'),
+     {832, 896, 1856, 1920, 2048, 2112}, false},
+    {"c39ac_31_shifted", symbology::code39_full_ascii, true, std::string(31, 'q'),
+     {845, 910, 1885, 1950, 2080, 2145}, false},
     // Start, 4 bits a digit, stop: 126 bits of a narrow and a wide element, and the stop's narrow bar.
     {"msi_31", symbology::msi, false, std::string(31, '9'), {379, 505, 758, 884, 1010, 1136}, false},
     // The most check digits: modulus 11 of 31 nines is 10, then 0 (a 34-digit symbol, 138 bits).
