@@ -107,7 +107,7 @@ TEST_P(longest, is_drawn_whole_at_every_width_class) {
         const barimg::image_ptr image = load_image(run.out);
         ASSERT_TRUE(image);
         EXPECT_EQ(sample_line(image.get(), 0, 15, 1, 0, gdImageSX(image.get())),
-                  repeat_each(encoded.symbol->modules, encoded.symbol->unit_scale))
+                  repeat_each(encoded.symbol->modules, encoded.symbol->module_scale))
             << width_class;
     }
 }
@@ -130,7 +130,7 @@ TEST_P(layouts, orientations_quiet_zones_and_captions_place_the_modules) {
     const int width_class = 2;
     const barimg::encode_result encoded = barimg::symbology_row(c.id).encode(c.data, c.check, width_class);
     ASSERT_TRUE(encoded.symbol);
-    const std::string modules = repeat_each(encoded.symbol->modules, 3 * encoded.symbol->unit_scale);
+    const std::string modules = repeat_each(encoded.symbol->modules, 3 * encoded.symbol->module_scale);
     const int length = static_cast<int>(modules.size());
     const args symbol = {c.option, c.data, "-W", "2", "-D", "3", "-H", "20", "-PNG"};
     const auto draw = [&](const args& more) {
@@ -142,7 +142,7 @@ TEST_P(layouts, orientations_quiet_zones_and_captions_place_the_modules) {
     };
     // A quiet zone of 5 modules on each end: a module here is 3 pixels, times
     // the width class where that scales the module.
-    const int quiet = 5 * 3 * encoded.symbol->unit_scale;
+    const int quiet = 5 * 3 * encoded.symbol->module_scale;
     const std::string light(static_cast<std::size_t>(quiet), '0');
     {
         const barimg::image_ptr image = draw({"-Q", "5"});
@@ -165,7 +165,7 @@ TEST_P(layouts, orientations_quiet_zones_and_captions_place_the_modules) {
         const barimg::image_ptr image = draw({"-C", "2"});
         ASSERT_EQ(gdImageSY(image.get()), 20 + 14);
         const std::string row = sample_line(image.get(), 0, 0, 1, 0, gdImageSX(image.get()));
-        EXPECT_EQ(row.substr(static_cast<std::size_t>(3 * encoded.symbol->unit_scale), modules.size()), modules);
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(3 * encoded.symbol->module_scale), modules.size()), modules);
         const std::string band = sample_line(image.get(), 0, 27, 1, 0, gdImageSX(image.get()));
         EXPECT_NE(band.find('1'), std::string::npos) << "no caption drawn";
     }

@@ -144,7 +144,7 @@ TEST(longest_data, is_drawn_whole_at_every_width_class) {
             ASSERT_TRUE(result.symbol) << c.name << " " << result.refusal;
             const std::string& modules = result.symbol->modules;
             EXPECT_EQ(modules.size(), c.modules[width_class - 1]) << c.name << " " << width_class;
-            EXPECT_EQ(result.symbol->unit_scale, c.scaled ? width_class : 1) << c.name;
+            EXPECT_EQ(result.symbol->module_scale, c.scaled ? width_class : 1) << c.name;
             EXPECT_EQ(modules.front(), '1') << c.name;
         }
     EXPECT_EQ(encode(symbology::msi1110, std::string(31, '9')).symbol->caption, std::string(31, '9') + "100");

@@ -51,7 +51,8 @@ struct length_limit {
     std::string too_long;  // one character more, counting the check: refused
 };
 
-// 31 characters, check characters included (a Code 128 set C pair is two).
+// 31 characters, check characters included (a Code 128 set C pair is two);
+// from -C93 on the data alone, whatever check characters are drawn.
 const length_limit length_limits_table[] = {
     {"-NW7", std::string("a").append(29, '/').append("d"), std::string("a").append(30, '1').append("b")},
     {"-C39", std::string(31, 'W'), std::string(32, 'W')},
@@ -65,6 +66,17 @@ const length_limit length_limits_table[] = {
     {"-C128BC", std::string(30, 'q'), std::string(31, 'q')},
     {"-C128C", std::string(30, '4'), std::string(32, '4')},
     {"-C128CC", std::string(28, '4'), std::string(30, '4')},
+    {"-C93", std::string(31, '~'), std::string(32, '~')},
+    {"-C39A", std::string(31, '~'), std::string(32, '~')},
+    {"-C39AC", std::string(31, '~'), std::string(32, '~')},
+    {"-MSI", std::string(31, '9'), std::string(32, '9')},
+    {"-MSI10", std::string(31, '9'), std::string(32, '9')},
+    {"-MSI1010", std::string(31, '9'), std::string(32, '9')},
+    {"-MSI11", std::string(31, '9'), std::string(32, '9')},
+    {"-MSI1110", std::string(31, '9'), std::string(32, '9')},
+    {"-C11", std::string(31, '-'), std::string(32, '-')},
+    {"-C11N", std::string(31, '-'), std::string(32, '-')},
+    {"-PHARMA", "131070", "131071"},
 };
 
 class length_limits : public testing::TestWithParam<length_limit> {};
@@ -87,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(options, length_limits, testing::ValuesIn(length_limits
 TEST(empty_data, is_refused_by_every_data_option) {
     // A check variant would otherwise draw a symbol of its check character alone.
     for (const char* option : {"-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
-                               "-C128A", "-C128AC", "-C128B", "-C128BC", "-C128C", "-C128CC", "-C128", "-GS1"}) {
+                               "-C128A", "-C128AC", "-C128B", "-C128BC", "-C128C", "-C128CC", "-C128", "-GS1",
+                               "-C93", "-C39A", "-C39AC", "-MSI", "-MSI10", "-MSI1010", "-MSI11", "-MSI1110", "-C11",
+                               "-C11N", "-PHARMA"}) {
         const program_run run = run_barimg({option, "", "-PNG"});
         EXPECT_EQ(run.exit_status, 1) << option;
         EXPECT_EQ(run.out, "") << option;

@@ -74,8 +74,15 @@ std::string ours(const variant& v, const std::string& data) {
 
 std::string printable(const std::string& data) {
     std::string out;
-    for (unsigned char c : data)
-        out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+    for (unsigned char c : data) {
+        if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+        } else {
+            out += '<';
+            out += std::to_string(c);
+            out += '>';
+        }
+    }
     return out;
 }
 
