@@ -57,6 +57,7 @@ const variant msi10{"-MSI10", symbology::msi10, false, {"-b", "47", "--vers=1"}}
 const variant msi1010{"-MSI1010", symbology::msi1010, false, {"-b", "47", "--vers=2"}};
 const variant msi11{"-MSI11", symbology::msi11, false, {"-b", "47", "--vers=3"}};
 const variant msi1110{"-MSI1110", symbology::msi1110, false, {"-b", "47", "--vers=4"}};
+const variant c11{"-C11", symbology::code11, true, {}};  // zint's option depends on the length, below
 const variant c11n{"-C11N", symbology::code11, false, {"-b", "1", "--vers=2"}};
 const variant pharma{"-PHARMA", symbology::pharmacode, false, {"-b", "51"}};
 
@@ -65,7 +66,6 @@ std::vector<std::string> zint_options(const variant& v, const std::string& data)
     if (v.id != symbology::code11 || !v.check) return v.zint;
     return data.size() > 10 ? std::vector<std::string>{"-b", "1"} : std::vector<std::string>{"-b", "1", "--vers=1"};
 }
-const variant c11{"-C11", symbology::code11, true, {}};
 
 std::string ours(const variant& v, const std::string& data) {
     const barimg::encode_result result = barimg::symbology_row(v.id).encode(data, v.check, 1);
@@ -163,6 +163,12 @@ TEST_P(zint_oracle, the_option_draws_zints_modules) {
 
 INSTANTIATE_TEST_SUITE_P(cases, zint_oracle, testing::ValuesIn(oracle_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// No argument holds a NUL, so byte 0 is compared in process only.
+TEST(zint_oracle_nul, is_drawn_as_zint_draws_it) {
+    const std::string nul("A\0a", 3);
+    for (const variant* v : {&c93, &c39a, &c39ac}) EXPECT_EQ(ours(*v, nul), zint_modules(v->zint, nul)) << v->option;
+}
 
 std::string random_text(std::mt19937& random, const std::string& alphabet, std::size_t max_length) {
     const std::size_t length = std::uniform_int_distribution<std::size_t>(1, max_length)(random);
