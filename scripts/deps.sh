@@ -3,7 +3,8 @@
 #   scripts/deps.sh build   compiler, CMake, gd, libfcgi, nettle
 #   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, zint
 #                           as the yardstick of automatic Code 128, librsvg
-#                           and xmllint for the SVG form, and
+#                           and xmllint for the SVG form, poppler-utils, Ghostscript, qpdf
+#                           and python3-pil for PDF, EPS and the resolution read back, and
 #                           lighttpd, curl, nginx, spawn-fcgi, wrk, Chromium and Node.js for the web tests,
 #                           dpkg-dev, file and man-db for the package test,
 #                           python3 and iso-codes to check the generated GS1 tables
@@ -13,7 +14,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev libfcgi-dev nettle-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
+test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils poppler-utils ghostscript qpdf python3-pil lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
 web=(lighttpd)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(hyperfine zint zxing-cpp-tools wrk lighttpd nginx-light spawn-fcgi curl iproute2 libbenchmark-dev python3)

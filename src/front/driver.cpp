@@ -1,5 +1,6 @@
 #include "front/driver.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
@@ -17,7 +18,8 @@ namespace barimg {
 namespace {
 
 enum class option_kind {
-    data, width_class, unit_width, bar_height, caption_font, quiet_zone, output_file, web, format, orientation
+    data, width_class, unit_width, bar_height, caption_font, quiet_zone, resolution, bar_width_reduction,
+    output_file, web, format, orientation
 };
 
 struct option {
@@ -74,6 +76,8 @@ constexpr std::array options = {
     option{"-H", option_kind::bar_height},
     option{"-C", option_kind::caption_font},
     option{"-Q", option_kind::quiet_zone},
+    option{"-DPI", option_kind::resolution},
+    option{"-BWR", option_kind::bar_width_reduction},
     option{"-O", option_kind::output_file},
     option{"-WEB", option_kind::web},
     format_option("-PNG", output_format::png),
@@ -81,6 +85,8 @@ constexpr std::array options = {
     format_option("-JPEG", output_format::jpeg),
     format_option("-JPG", output_format::jpeg),
     format_option("-SVG", output_format::svg),
+    format_option("-PDF", output_format::pdf),
+    format_option("-EPS", output_format::eps),
     orientation_option("-V1", 1),
     orientation_option("-V2", 2),
 };
@@ -93,6 +99,8 @@ bool takes_value(option_kind kind) {
     case option_kind::bar_height:
     case option_kind::caption_font:
     case option_kind::quiet_zone:
+    case option_kind::resolution:
+    case option_kind::bar_width_reduction:
     case option_kind::output_file:
         return true;
     default:
@@ -124,8 +132,30 @@ std::optional<output_format> format_of_file_name(std::string_view name) {
     if (ends_with_ignoring_case(name, ".png")) return output_format::png;
     if (ends_with_ignoring_case(name, ".jpg") || ends_with_ignoring_case(name, ".jpeg")) return output_format::jpeg;
     if (ends_with_ignoring_case(name, ".svg")) return output_format::svg;
+    if (ends_with_ignoring_case(name, ".pdf")) return output_format::pdf;
+    if (ends_with_ignoring_case(name, ".eps")) return output_format::eps;
     return std::nullopt;
 }
+
+// The printer resolution the lengths of -D and -H are turned into dots at
+// when no -DPI is given: a common label printer's.
+constexpr int default_length_dpi = 300;
+constexpr int max_dpi = 10000;
+
+// -D or -H: pixels as atoi reads them, or a length, turned into whole dots
+// once the resolution is known (it may come later on the line).
+struct dimension {
+    int pixels;
+    std::optional<length> as_length;
+
+    void read(std::string_view value) {
+        as_length = read_length(value);
+        if (!as_length) pixels = read_leading_integer(value);
+    }
+    int in_dots(int dpi) const {
+        return as_length ? static_cast<int>(std::min<long long>(length_in_dots(*as_length, dpi), INT_MAX)) : pixels;
+    }
+};
 
 struct run_state {
     const symbology_info* chosen = nullptr;  // by the last data option
@@ -136,6 +166,9 @@ struct run_state {
     bool web_mode = false;
     std::string data;
     render_settings settings;
+    dimension unit_width{render_settings{}.unit_width, std::nullopt};
+    dimension bar_height{render_settings{}.bar_height, std::nullopt};
+    int dpi = 0;  // by -DPI; 0: none given
     std::string output_path;  // named by the last "-O"; empty: standard output
 };
 
@@ -161,10 +194,10 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             state.width_class = read_leading_integer(value);
             break;
         case option_kind::unit_width:
-            state.settings.unit_width = read_leading_integer(value);
+            state.unit_width.read(value);
             break;
         case option_kind::bar_height:
-            state.settings.bar_height = read_leading_integer(value);
+            state.bar_height.read(value);
             break;
         case option_kind::caption_font:
             state.settings.caption_font = read_leading_integer(value);
@@ -174,6 +207,19 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             const std::optional<long long> modules = read_digits(value, INT_MAX);
             if (!modules) return rejected("the quiet zone (-Q) must be a number of modules, 0 or more");
             state.settings.quiet_zone = static_cast<int>(*modules);
+            break;
+        }
+        case option_kind::resolution: {
+            const std::optional<long long> dpi = read_digits(value, INT_MAX);
+            if (!dpi || *dpi < 1 || *dpi > max_dpi)
+                return rejected("the resolution (-DPI) must be 1 to " + std::to_string(max_dpi) + " dots per inch");
+            state.dpi = static_cast<int>(*dpi);
+            break;
+        }
+        case option_kind::bar_width_reduction: {
+            const std::optional<long long> dots = read_digits(value, INT_MAX);
+            if (!dots) return rejected("the bar width reduction (-BWR) must be a number of dots, 0 or more");
+            state.settings.bar_width_reduction = static_cast<int>(*dots);
             break;
         }
         case option_kind::output_file:
@@ -219,10 +265,18 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
     if (!state.format_given)
         if (const std::optional<output_format> named = format_of_file_name(state.output_path)) state.format = *named;
     if (!state.chosen) return refused("no symbology option given");
+    // A length asks for a resolution: the one given, or a label printer's.
+    state.settings.dpi = state.dpi > 0                                                ? state.dpi
+                         : state.unit_width.as_length || state.bar_height.as_length ? default_length_dpi
+                                                                                    : 0;
+    state.settings.unit_width = state.unit_width.in_dots(state.settings.dpi);
+    state.settings.bar_height = state.bar_height.in_dots(state.settings.dpi);
     if (state.width_class < 1 || state.width_class > width_class_count)
         return refused("the width class (-W) must be 1 to " + std::to_string(width_class_count));
-    if (state.settings.unit_width <= 0) return refused("the unit width (-D) must be positive");
-    if (state.settings.bar_height <= 0) return refused("the bar height (-H) must be positive");
+    if (state.settings.unit_width <= 0)
+        return refused("the unit width (-D) must be positive: pixels, or a length such as 0.33mm");
+    if (state.settings.bar_height <= 0)
+        return refused("the bar height (-H) must be positive: pixels, or a length such as 15mm");
 
     // A check character alone would make a symbol that carries no data.
     if (state.data.empty()) return refused("the data is empty");
@@ -235,6 +289,12 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
         return refused("the image would be too large");
     case size_check::over_cap:
         return refused("the image would exceed the server's limit of " + std::to_string(pixel_cap) + " pixels");
+    }
+    if (const int reduction = state.settings.bar_width_reduction; reduction > 0) {
+        const long long narrowest = narrowest_bar(*encoded.symbol, state.settings);
+        if (reduction >= narrowest)
+            return refused("the bar width reduction (-BWR) must leave every bar a dot wide: the narrowest is " +
+                           std::to_string(narrowest) + " dots");
     }
     std::optional<std::string> bytes = render(*encoded.symbol, state.settings, state.format);
     if (!bytes) return refused("the image could not be encoded");

@@ -1,6 +1,7 @@
 #include "front/integers.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <climits>
 
 namespace barimg {
@@ -39,6 +40,54 @@ std::optional<long long> read_digits(std::string_view text, long long ceiling) {
     const digit_run run = leading_digits(text, ceiling);
     if (run.length == 0 || run.length != text.size()) return std::nullopt;
     return run.value;
+}
+
+namespace {
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr long long million = 1'000'000;
+
+}  // namespace
+
+std::optional<length> read_length(std::string_view text) {
+    if (text.size() < 2) return std::nullopt;
+    const std::string_view unit_name = text.substr(text.size() - 2);
+    const std::string_view number = text.substr(0, text.size() - 2);
+    length result{};
+    if (lower_ascii(unit_name[0]) == 'm' && lower_ascii(unit_name[1]) == 'm')
+        result.in = length::unit::millimetre;
+    else if (lower_ascii(unit_name[0]) == 'i' && lower_ascii(unit_name[1]) == 'n')
+        result.in = length::unit::inch;
+    else
+        return std::nullopt;
+
+    // Whole units, saturating at a million: far past every image limit at any resolution.
+    const digit_run whole = leading_digits(number, million);
+    std::string_view rest = number.substr(whole.length);
+    long long fraction = 0;
+    if (!rest.empty()) {
+        if (rest[0] != '.') return std::nullopt;
+        rest.remove_prefix(1);
+        if (rest.empty() || rest.size() > 6) return std::nullopt;
+        const digit_run digits = leading_digits(rest, million);
+        if (digits.length != rest.size()) return std::nullopt;
+        fraction = digits.value;
+        for (std::size_t i = rest.size(); i < 6; ++i) fraction *= 10;
+    } else if (whole.length == 0) {
+        return std::nullopt;
+    }
+    result.millionths = whole.value * million + fraction;
+    return result;
+}
+
+long long length_in_dots(length value, int dots_per_inch) {
+    // An inch is 25.4 mm exactly: dots = millionths x dpi / (10^6 x 25.4) for
+    // millimetres. Within the limits above the products stay below 2^63.
+    const long long numerator = value.millionths * dots_per_inch * (value.in == length::unit::millimetre ? 10 : 1);
+    const long long denominator = million * (value.in == length::unit::millimetre ? 254 : 1);
+    const long long dots = (2 * numerator + denominator) / (2 * denominator);
+    return value.millionths > 0 ? std::max(dots, 1LL) : 0;
 }
 
 }  // namespace barimg

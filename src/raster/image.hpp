@@ -11,15 +11,16 @@
 
 namespace barimg {
 
-enum class output_format { jpeg, png, png1, svg };
+enum class output_format { jpeg, png, png1, svg, pdf, eps };
 
-// "image/jpeg", "image/png" (both PNG forms) or "image/svg+xml".
+// "image/jpeg", "image/png" (both PNG forms), "image/svg+xml", "application/pdf"
+// or "application/postscript".
 std::string_view media_type(output_format format);
 
 // The whole image, encoded in memory so that a failure is known before a
 // single byte is written: every form draws the same bars at the same
-// pixels. Nothing when the image would pass the size limits or could not
-// be encoded.
+// pixels. Nothing when the image would pass the size limits, the bar width
+// reduction would leave a bar no pixel wide, or the image could not be encoded.
 std::optional<std::string> render(const encoded_symbol& symbol, const render_settings& settings,
                                   output_format format);
 

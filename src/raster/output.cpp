@@ -412,6 +412,8 @@ std::optional<std::string> encode_image(gdImagePtr image, output_format format) 
     case output_format::png:
         return encode_png(image, gdImageColorsTotal(image));
     case output_format::svg:
+    case output_format::pdf:
+    case output_format::eps:
         break;
     }
     return std::nullopt;

@@ -14,8 +14,9 @@ namespace barimg {
 
 // JPEG at the codec's default quality, palette PNG, or one-bit PNG. The
 // one-bit form cuts the written palette to white and black: every bar and
-// caption index is non-zero and packs to 1. Nothing when gd fails, or for
-// the SVG form, which is drawn from the modules (raster/svg.hpp).
+// caption index is non-zero and packs to 1. The image's gd resolution goes
+// into the PNG pHYs chunk and the JPEG JFIF density. Nothing when gd fails,
+// or for the vector forms, which are drawn from the modules (raster/vector.hpp).
 std::optional<std::string> encode_image(gdImagePtr image, output_format format);
 
 }  // namespace barimg

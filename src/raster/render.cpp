@@ -43,6 +43,7 @@ std::optional<symbol_geometry> symbol_layout(const encoded_symbol& symbol, const
     g.length = std::max(length, caption_width);
     if (!add(settings.bar_height, caption ? caption->band : 0, g.breadth)) return std::nullopt;
     g.first_module = before;
+    g.bar_reduction = settings.bar_width_reduction;
     g.width = settings.orientation == 0 ? g.length : g.breadth;
     g.height = settings.orientation == 0 ? g.breadth : g.length;
     return g;
@@ -54,6 +55,17 @@ size_check check_image_size(const encoded_symbol& symbol, const render_settings&
         g->width * g->height > max_image_pixels)
         return size_check::too_large;
     return g->width * g->height > pixel_cap ? size_check::over_cap : size_check::fits;
+}
+
+long long narrowest_bar(const encoded_symbol& symbol, const render_settings& settings) {
+    std::optional<symbol_geometry> g = symbol_layout(symbol, settings);
+    if (!g) return 0;
+    g->bar_reduction = 0;
+    long long narrowest = 0;
+    for_each_dark_run(symbol.modules, *g, [&](long long, long long run) {
+        narrowest = narrowest == 0 ? run : std::min(narrowest, run);
+    });
+    return narrowest;
 }
 
 namespace {

@@ -22,6 +22,12 @@ struct render_settings {
     // Modules of white on both ends (above and below when vertical); none:
     // the symbol's margin, one before the modules and two after.
     std::optional<int> quiet_zone;
+    // The printer's dots per inch, a pixel being one dot: written into the
+    // raster files and sizing the vector forms; 0 when none was given
+    // (the raster files then carry gd's 96, the vector forms take 72).
+    int dpi = 0;
+    // Pixels every bar gives up to the spaces beside it, for ink spread.
+    int bar_width_reduction = 0;
 };
 
 struct gd_image_deleter {
@@ -43,6 +49,7 @@ struct symbol_geometry {
     long long breadth;       // across it: the bars and the caption band
     long long module_width;  // along the symbol, per module
     long long first_module;  // where the first module starts along the symbol
+    long long bar_reduction; // pixels each dark run is drawn narrower, half from either edge
 };
 
 // The geometry of a symbol drawn with these settings; nothing when a size
@@ -62,7 +69,9 @@ inline int bottom_up_offset(const render_settings& settings) { return settings.q
 
 // Calls `dark(position, width)` for each maximal run of dark modules, in
 // order, with its place along the symbol in pixels. Every writer draws its
-// bars from this one walk.
+// bars from this one walk. A bar width reduction takes its pixels from
+// both edges of every bar (the odd one from the trailing edge), so that the
+// spaces grow by as much, the bars keep their centres and the symbol its length.
 template <typename Dark>
 void for_each_dark_run(std::string_view modules, const symbol_geometry& geometry, Dark&& dark) {
     long long position = geometry.first_module;
@@ -70,11 +79,15 @@ void for_each_dark_run(std::string_view modules, const symbol_geometry& geometry
         std::size_t end = start + 1;
         while (end < modules.size() && modules[end] == modules[start]) ++end;
         const long long run = static_cast<long long>(end - start) * geometry.module_width;
-        if (modules[start] == '1') dark(position, run);
+        if (modules[start] == '1') dark(position + geometry.bar_reduction / 2, run - geometry.bar_reduction);
         position += run;
         start = end;
     }
 }
+
+// The narrowest dark run in pixels before any reduction; 0 when the symbol
+// has none or its layout does not fit. A reduction must stay below it.
+long long narrowest_bar(const encoded_symbol& symbol, const render_settings& settings);
 
 // Null when the unit width or bar height is not positive, the image would
 // pass the limits above, or gd cannot allocate it.

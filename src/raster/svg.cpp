@@ -1,24 +1,30 @@
 #include "raster/svg.hpp"
 
-#include <algorithm>
-
-#include "raster/caption_fonts.hpp"
+#include "raster/vector.hpp"
 
 namespace barimg {
 namespace {
 
 void append_number(std::string& out, long long n) { out += std::to_string(n); }
 
-void append_rect(std::string& out, long long x, long long y, long long width, long long height) {
+void append_rect(std::string& out, const pixel_rect& r) {
     out += "<rect x=\"";
-    append_number(out, x);
+    append_number(out, r.x);
     out += "\" y=\"";
-    append_number(out, y);
+    append_number(out, r.y);
     out += "\" width=\"";
-    append_number(out, width);
+    append_number(out, r.width);
     out += "\" height=\"";
-    append_number(out, height);
+    append_number(out, r.height);
     out += "\"/>";
+}
+
+// A side in pixels, or, at a resolution, in millimetres (25.4 an inch), to
+// a hundredth of a micrometre: rendered at that resolution, the pixels again.
+void append_size(std::string& out, long long pixels, int dpi) {
+    if (dpi <= 0) return append_number(out, pixels);
+    out += decimal(pixels * 254, 10LL * dpi, 5);
+    out += "mm";
 }
 
 }  // namespace
@@ -50,56 +56,38 @@ std::string xml_text(std::string_view latin1) {
 
 std::string render_svg(const encoded_symbol& symbol, const render_settings& settings) {
     const symbol_geometry g = *symbol_layout(symbol, settings);
-    const long long length = g.length;
-    // The raster's bars reach line bar_height, which lies outside an image without a caption band.
-    const long long bar = std::min<long long>(settings.bar_height + 1, g.breadth);
 
     std::string out;
     out.reserve(400 + symbol.modules.size() * 12);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    append_number(out, g.width);
+    append_size(out, g.width, settings.dpi);
     out += "\" height=\"";
-    append_number(out, g.height);
+    append_size(out, g.height, settings.dpi);
     out += "\" viewBox=\"0 0 ";
     append_number(out, g.width);
     out += ' ';
     append_number(out, g.height);
     out += "\" shape-rendering=\"crispEdges\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n<g fill=\"#000\">";
-
-    // The runs of render_barcode, at the pixels its rectangles cover.
-    const long long offset = bottom_up_offset(settings);
-    for_each_dark_run(symbol.modules, g, [&](long long position, long long run) {
-        switch (settings.orientation) {
-        case 1: append_rect(out, 0, length - position - run + 1 - offset, bar, run); break;
-        case 2: append_rect(out, 0, position, bar, run); break;
-        default: append_rect(out, position, 0, run, bar); break;
-        }
-    });
+    for_each_bar_rect(symbol, settings, g, [&](const pixel_rect& r) { append_rect(out, r); });
     out += "</g>\n";
 
-    if (const caption_metrics* caption = caption_for(settings.caption_font)) {
-        const long long text_width = static_cast<long long>(symbol.caption.size()) * caption->char_width;
-        // gd places a glyph's top at the band's start; a monospace font of
-        // the glyph's height has its baseline about four fifths down.
-        const long long top = settings.bar_height + 2;
-        const long long baseline = top + (caption->glyph_height * 4 + 2) / 5;
+    if (const std::optional<caption_placement> caption = place_caption(symbol, settings, g)) {
         out += "<text font-family=\"monospace\" font-size=\"";
-        append_number(out, caption->glyph_height);
+        append_number(out, caption->font_size);
         out += "\" textLength=\"";
-        append_number(out, text_width);
+        append_number(out, caption->text_width);
         out += "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#000\" ";
-        if (settings.orientation == 0) {
+        if (!caption->up) {
             out += "x=\"";
-            append_number(out, (length - text_width) / 2);
+            append_number(out, caption->x);
             out += "\" y=\"";
-            append_number(out, baseline);
+            append_number(out, caption->y);
             out += "\">";
         } else {
-            // Read from bottom to top, the glyphs' tops toward the bars, as gdImageStringUp draws.
             out += "transform=\"translate(";
-            append_number(out, baseline);
+            append_number(out, caption->x);
             out += ' ';
-            append_number(out, length / 2 + text_width / 2);
+            append_number(out, caption->y);
             out += ") rotate(-90)\">";
         }
         out += xml_text(symbol.caption);

@@ -1,0 +1,140 @@
+#include "raster/pdf_eps.hpp"
+
+#include <vector>
+
+#include "raster/vector.hpp"
+
+namespace barimg {
+namespace {
+
+// Both forms draw in pixels, scaled to points (72 an inch) once, with y
+// running up from the bottom edge as in PostScript's default space.
+std::string points(long long pixels, int dpi) { return decimal(pixels * 72, dpi, 6); }
+
+void append_number(std::string& out, long long n) { out += std::to_string(n); }
+
+// x y width height, turned to the bottom-up space of an image `height` high.
+void append_rect(std::string& out, const pixel_rect& r, long long height) {
+    append_number(out, r.x);
+    out += ' ';
+    append_number(out, height - r.y - r.height);
+    out += ' ';
+    append_number(out, r.width);
+    out += ' ';
+    append_number(out, r.height);
+}
+
+// The matrix that maps Courier at size 1 onto the caption's place: its
+// advance of 0.6 em stretched to the gd font's character width and its em
+// to the glyph height; turned a quarter left for an upward caption.
+struct text_matrix {
+    std::string linear;  // "a b c d"
+    std::string origin;  // "e f": the baseline's start
+};
+text_matrix place_text(const caption_placement& c, long long height) {
+    const std::string advance = decimal(c.char_width * 5, 3, 4);
+    const std::string em = std::to_string(c.font_size);
+    return {c.up ? "0 " + advance + " -" + em + " 0" : advance + " 0 0 " + em,
+            std::to_string(c.x) + ' ' + std::to_string(height - c.y)};
+}
+
+// The numbers of the one page's objects, in file order.
+enum pdf_object { catalog = 1, pages, page, contents, font };
+
+}  // namespace
+
+std::string postscript_string(std::string_view bytes) {
+    std::string out = "(";
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte > 0x7e) {
+            out += '\\';
+            out += static_cast<char>('0' + (byte >> 6));
+            out += static_cast<char>('0' + ((byte >> 3) & 7));
+            out += static_cast<char>('0' + (byte & 7));
+        } else {
+            out += c;
+        }
+    }
+    out += ')';
+    return out;
+}
+
+std::string render_pdf(const encoded_symbol& symbol, const render_settings& settings) {
+    const symbol_geometry g = *symbol_layout(symbol, settings);
+    const int dpi = vector_dpi(settings);
+    const std::optional<caption_placement> caption = place_caption(symbol, settings, g);
+
+    std::string content;
+    if (dpi != 72) content += decimal(72, dpi, 10) + " 0 0 " + decimal(72, dpi, 10) + " 0 0 cm\n";
+    content += "1 g 0 0 " + std::to_string(g.width) + ' ' + std::to_string(g.height) + " re f\n0 g\n";
+    for_each_bar_rect(symbol, settings, g, [&](const pixel_rect& r) {
+        append_rect(content, r, g.height);
+        content += " re\n";
+    });
+    content += "f\n";
+    if (caption) {
+        const text_matrix text = place_text(*caption, g.height);
+        content += "BT /F1 1 Tf " + text.linear + ' ' + text.origin + " Tm " + postscript_string(symbol.caption) +
+                   " Tj ET\n";
+    }
+
+    // The objects in order, each one's offset kept for the cross-reference table.
+    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets;
+    const auto object = [&](pdf_object number, const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(catalog, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(pages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + points(g.width, dpi) + ' ' +
+                     points(g.height, dpi) + "] /Resources << " +
+                     (caption ? "/Font << /F1 5 0 R >> " : "") + ">> /Contents 4 0 R >>");
+    object(contents, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+    // Courier is one of the 14 standard fonts every reader has; WinAnsiEncoding
+    // maps the bytes 160 to 255 as ISO 8859-1 does.
+    if (caption) object(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        const std::string digits = std::to_string(offset);
+        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::string render_eps(const encoded_symbol& symbol, const render_settings& settings) {
+    const symbol_geometry g = *symbol_layout(symbol, settings);
+    const int dpi = vector_dpi(settings);
+    // The BoundingBox takes whole points, enclosing the image; HiResBoundingBox is exact.
+    const auto whole_points = [&](long long pixels) { return std::to_string((pixels * 72 + dpi - 1) / dpi); };
+
+    std::string out = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + whole_points(g.width) + ' ' +
+                      whole_points(g.height) + "\n%%HiResBoundingBox: 0 0 " + points(g.width, dpi) + ' ' +
+                      points(g.height, dpi) + "\n%%Creator: barimg\n%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n";
+    if (dpi != 72) out += "72 " + std::to_string(dpi) + " div dup scale\n";
+    out += "1 setgray 0 0 " + std::to_string(g.width) + ' ' + std::to_string(g.height) + " rectfill\n0 setgray\n";
+    for_each_bar_rect(symbol, settings, g, [&](const pixel_rect& r) {
+        append_rect(out, r, g.height);
+        out += " rectfill\n";
+    });
+    if (const std::optional<caption_placement> caption = place_caption(symbol, settings, g)) {
+        // Courier re-encoded with ISO 8859-1, as the bytes 128 to 255 of a caption are meant.
+        out += "/Courier findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall\n"
+               "/Encoding ISOLatin1Encoding def currentdict end /Courier-ISOLatin1 exch definefont\n";
+        const text_matrix text = place_text(*caption, g.height);
+        out += '[' + text.linear + " 0 0] makefont setfont\n" + text.origin + " moveto " +
+               postscript_string(symbol.caption) + " show\n";
+    }
+    out += "showpage\n%%EOF\n";
+    return out;
+}
+
+}  // namespace barimg
