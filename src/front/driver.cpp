@@ -294,7 +294,7 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
         const long long narrowest = narrowest_bar(*encoded.symbol, state.settings);
         if (reduction >= narrowest)
             return refused("the bar width reduction (-BWR) must leave every bar a dot wide: the narrowest is " +
-                           std::to_string(narrowest) + " dots");
+                           std::to_string(narrowest) + (narrowest == 1 ? " dot" : " dots"));
     }
     std::optional<std::string> bytes = render(*encoded.symbol, state.settings, state.format);
     if (!bytes) return refused("the image could not be encoded");

@@ -8,20 +8,26 @@ namespace barimg {
 namespace {
 
 // Both forms draw in pixels, scaled to points (72 an inch) once, with y
-// running up from the bottom edge as in PostScript's default space.
-std::string points(long long pixels, int dpi) { return decimal(pixels * 72, dpi, 6); }
+// running up from the bottom edge as in PostScript's default space. Their
+// size in points: whole at 72 dpi, otherwise just below the exact value.
+std::string points(long long pixels, int dpi) {
+    return dpi == 72 ? std::to_string(pixels) : decimal_below(pixels * 72, dpi, 6);
+}
 
-void append_number(std::string& out, long long n) { out += std::to_string(n); }
-
-// x y width height, turned to the bottom-up space of an image `height` high.
+// x y width height of a filled rectangle, turned to the bottom-up space of
+// an image `height` high. PostScript and PDF paint every device pixel a
+// shape touches, and a scale of 72 / dpi is seldom exact in a reader's
+// floating point: an edge that lands a hair past a pixel boundary would take
+// the whole next pixel. Inset by 1/64 pixel on every side (exact in decimal
+// and binary alike), each rectangle covers exactly the raster's pixels.
 void append_rect(std::string& out, const pixel_rect& r, long long height) {
-    append_number(out, r.x);
+    out += decimal(r.x * 64 + 1, 64, 6);
     out += ' ';
-    append_number(out, height - r.y - r.height);
+    out += decimal((height - r.y - r.height) * 64 + 1, 64, 6);
     out += ' ';
-    append_number(out, r.width);
+    out += decimal(r.width * 32 - 1, 32, 6);
     out += ' ';
-    append_number(out, r.height);
+    out += decimal(r.height * 32 - 1, 32, 6);
 }
 
 // The matrix that maps Courier at size 1 onto the caption's place: its
@@ -70,7 +76,9 @@ std::string render_pdf(const encoded_symbol& symbol, const render_settings& sett
 
     std::string content;
     if (dpi != 72) content += decimal(72, dpi, 10) + " 0 0 " + decimal(72, dpi, 10) + " 0 0 cm\n";
-    content += "1 g 0 0 " + std::to_string(g.width) + ' ' + std::to_string(g.height) + " re f\n0 g\n";
+    content += "1 g ";
+    append_rect(content, {0, 0, g.width, g.height}, g.height);
+    content += " re f\n0 g\n";
     for_each_bar_rect(symbol, settings, g, [&](const pixel_rect& r) {
         append_rect(content, r, g.height);
         content += " re\n";
@@ -120,7 +128,9 @@ std::string render_eps(const encoded_symbol& symbol, const render_settings& sett
                       whole_points(g.height) + "\n%%HiResBoundingBox: 0 0 " + points(g.width, dpi) + ' ' +
                       points(g.height, dpi) + "\n%%Creator: barimg\n%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n";
     if (dpi != 72) out += "72 " + std::to_string(dpi) + " div dup scale\n";
-    out += "1 setgray 0 0 " + std::to_string(g.width) + ' ' + std::to_string(g.height) + " rectfill\n0 setgray\n";
+    out += "1 setgray ";
+    append_rect(out, {0, 0, g.width, g.height}, g.height);
+    out += " rectfill\n0 setgray\n";
     for_each_bar_rect(symbol, settings, g, [&](const pixel_rect& r) {
         append_rect(out, r, g.height);
         out += " rectfill\n";

@@ -19,11 +19,11 @@ void append_rect(std::string& out, const pixel_rect& r) {
     out += "\"/>";
 }
 
-// A side in pixels, or, at a resolution, in millimetres (25.4 an inch), to
-// a hundredth of a micrometre: rendered at that resolution, the pixels again.
+// A side in pixels, or, at a resolution, in millimetres (25.4 an inch), a
+// hundredth of a micrometre short: rendered at that resolution, the pixels again.
 void append_size(std::string& out, long long pixels, int dpi) {
     if (dpi <= 0) return append_number(out, pixels);
-    out += decimal(pixels * 254, 10LL * dpi, 5);
+    out += decimal_below(pixels * 254, 10LL * dpi, 5);
     out += "mm";
 }
 

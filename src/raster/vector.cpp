@@ -21,13 +21,17 @@ std::optional<caption_placement> place_caption(const encoded_symbol& symbol, con
                              caption->char_width, text_width};
 }
 
-std::string decimal(long long numerator, long long denominator, int places) {
+namespace {
+
+long long power_of_ten(int places) {
     long long scale = 1;
     for (int i = 0; i < places; ++i) scale *= 10;
-    // Cut, never rounded up: a page or document a hair over the image would
-    // have readers that take its size in whole pixels (pdftoppm) add one.
-    // The callers' values stay far below 2^63 / 10^places.
-    const long long scaled = numerator * scale / denominator;
+    return scale;
+}
+
+// `scaled` / 10^places without trailing zeros after the point.
+std::string fixed_point(long long scaled, int places) {
+    const long long scale = power_of_ten(places);
     std::string out = std::to_string(scaled / scale);
     if (places <= 0) return out;
     std::string fraction = std::to_string(scaled % scale);
@@ -35,6 +39,17 @@ std::string decimal(long long numerator, long long denominator, int places) {
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     if (!fraction.empty()) out += '.' + fraction;
     return out;
+}
+
+}  // namespace
+
+// The callers' values stay far below 2^63 / 10^places.
+std::string decimal(long long numerator, long long denominator, int places) {
+    return fixed_point(numerator * power_of_ten(places) / denominator, places);
+}
+
+std::string decimal_below(long long numerator, long long denominator, int places) {
+    return fixed_point((numerator * power_of_ten(places) - 1) / denominator, places);
 }
 
 }  // namespace barimg

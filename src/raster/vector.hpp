@@ -53,4 +53,10 @@ inline int vector_dpi(const render_settings& settings) { return settings.dpi > 0
 // writes for a length that is not a whole number of pixels.
 std::string decimal(long long numerator, long long denominator, int places);
 
+// The same, but the largest such decimal strictly below the ratio: what the
+// forms write for their own size. Readers take the size in whole pixels by
+// rounding up in floating point (pdftoppm, librsvg), where an exact 32.16
+// points at 300 dpi comes to 134.00000000000003 pixels and so to 135.
+std::string decimal_below(long long numerator, long long denominator, int places);
+
 }  // namespace barimg
