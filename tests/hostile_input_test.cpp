@@ -22,7 +22,7 @@ using args = std::vector<std::string>;
 const std::vector<std::string> data_options = {"-JAN",   "-JANC",   "-UPC",   "-EAN",    "-NW7",   "-C39",
                                                "-C39C",  "-I25",    "-ITF",   "-ITFC",   "-C128A", "-C128AC",
                                                "-C128B", "-C128BC", "-C128C", "-C128CC"};
-const std::vector<std::string> value_options = {"-W", "-D", "-H", "-C", "-O"};
+const std::vector<std::string> value_options = {"-W", "-D", "-H", "-C", "-DPI", "-BWR", "-O"};
 
 // A run's outcome is either a whole image or nothing at all.
 void expect_whole_or_nothing(const program_run& run, bool web, const std::string& what) {
@@ -172,8 +172,14 @@ TEST(hostile_input, huge_and_negative_numbers) {
                                               "2147483648",  "4294967297",  "99999999999999999999", "+0",
                                               "  -0",        "65500",       "65501",                "0x10",
                                               "1e9",         "-99999999999999999999999999"};
-    for (const char* option : {"-W", "-D", "-H", "-C"})
+    for (const char* option : {"-W", "-D", "-H", "-C", "-DPI", "-BWR"})
         for (const std::string& n : numbers) expect_sound_everywhere({"-C128BC", "big", option, n}, option + (" " + n));
+    // Lengths at every resolution's ends.
+    for (const char* length : {"99999999999999999999mm", "1000000in", "65500mm", "0.000001in", "9.999999in", "0mm"})
+        for (const char* dpi : {"1", "10000"})
+            for (const std::string option : {"-D", "-H"})
+                expect_sound_everywhere({"-C128BC", "big", option, length, "-DPI", dpi},
+                                        option + ' ' + length + " at " + dpi);
 }
 
 // Every size is computed with checked arithmetic: values at and past the

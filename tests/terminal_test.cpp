@@ -55,8 +55,8 @@ TEST(help, fits_one_screen_and_names_every_option) {
     for (const char* option : {"--help", "-h", "--version", "-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
                                "-C128A", "-C128B", "-C128C", "-C128AC", "-C128BC", "-C128CC", "-C128", "-GS1",
                                "-C93", "-C39A", "-C39AC", "-MSI", "-MSI10", "-MSI1010", "-MSI11", "-MSI1110", "-C11",
-                               "-C11N", "-PHARMA", "-W", "-D", "-H", "-C",
-                               "-Q", "-V1", "-V2", "-JPEG", "-JPG", "-PNG", "-PNG1", "-SVG", "-O", "-WEB"})
+                               "-C11N", "-PHARMA", "-W", "-D", "-H", "-C", "-Q", "-DPI", "-BWR", "-V1", "-V2",
+                               "-JPEG", "-JPG", "-PNG", "-PNG1", "-SVG", "-PDF", "-EPS", "-O", "-WEB"})
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;
     for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
@@ -68,9 +68,18 @@ TEST(help, is_not_an_answer_of_the_cgi_entry) {
     EXPECT_EQ(cgi.out.rfind("Status: 400 Bad Request\n", 0), 0u);
 }
 
-enum class form { jpeg, png, svg };
+enum class form { jpeg, png, svg, pdf, eps };
 
-const char* signature(form f) { return f == form::png ? "\x89PNG" : f == form::jpeg ? "\xff\xd8" : "<?xml"; }
+const char* signature(form f) {
+    switch (f) {
+    case form::png: return "\x89PNG";
+    case form::jpeg: return "\xff\xd8";
+    case form::svg: return "<?xml";
+    case form::pdf: return "%PDF-";
+    case form::eps: break;
+    }
+    return "%!PS-Adobe-3.0 EPSF-3.0";
+}
 
 struct file_name_case {
     const char* name;
@@ -91,6 +100,11 @@ const file_name_case file_name_cases[] = {
     {"jpg_option_beats_png_name", "label.png", "-JPG", form::jpeg},
     {"svg_option_beats_jpg_name", "label.jpg", "-SVG", form::svg},
     {"png1_option_beats_jpeg_name", "label.jpeg", "-PNG1", form::png},
+    {"pdf_name", "label.pdf", "", form::pdf},
+    {"eps_name_upper_case", "LABEL.EPS", "", form::eps},
+    {"png_option_beats_pdf_name", "label.pdf", "-PNG", form::png},
+    {"pdf_option_beats_eps_name", "label.eps", "-PDF", form::pdf},
+    {"eps_option_beats_png_name", "label.png", "-EPS", form::eps},
 };
 
 class file_name_format : public testing::TestWithParam<file_name_case> {};

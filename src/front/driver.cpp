@@ -338,15 +338,15 @@ Symbologies (-xxxC appends the check character):
   -C93 data  Code 93  -C39A -C39AC data  full-ASCII Code 39  -PHARMA 3-131070
   -MSI -MSI10 -MSI1010 -MSI11 -MSI1110 digits  MSI   -C11 -C11N data  Code 11
 Size, look and output:
-  -W 1-6       width class (default 1)      -D pixels  per module (default 1)
-  -H pixels    bar height (default 16)      -V1 -V2    vertical, up or down
+  -W 1-6       width class (default 1)      -V1 -V2    vertical, up or down
+  -D n|0.33mm  per module (default 1)       -H n|15mm  bar height (default 16)
+  -DPI n       dots per inch (lengths: 300) -BWR n     bars n dots thinner
   -C 1-5       caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
   -Q modules   quiet zone on both ends (default 1 before, 2 after);
                10 scans Code 128, Code 39, Code 93, NW-7 and ITF, 11 EAN-13
-  -JPEG -JPG -PNG -PNG1 -SVG   JPEG (default), PNG, one-bit PNG, SVG
+  -JPEG -JPG -PNG -PNG1 -SVG -PDF -EPS  (JPEG default)  -WEB  Content-type line
   -O file      write to file, replaced only once whole; - is standard output;
-               .png .jpg .jpeg .svg choose the form unless an option does
-  -WEB         precede the image with its Content-type header line
+               .png .jpg .jpeg .svg .pdf .eps pick the form if no option does
 Options match whole, any letter case; later ones win; others are skipped.
 Exit status: 0 an image was written, 1 the arguments were rejected.
 Example: barimg -JAN 4901234567894 -C 2 -Q 11 -O label.png
