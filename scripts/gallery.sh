@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the README gallery with the program itself: docs/gallery/NAME.png for
 # each line of docs/gallery/commands.txt, and the README table between the
-# gallery markers, each image beside the command that drew it (NAME.svg for -SVG).
+# gallery markers, each image beside the command that drew it (NAME.svg for -SVG,
+# NAME.pdf for -PDF, linked).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
@@ -12,7 +13,7 @@ trap 'rm -f "$table"' EXIT
   echo "|---|---|"
   grep -v '^#' docs/gallery/commands.txt | while read -r name _expected args; do
     # shellcheck disable=SC2086  # the arguments are words without spaces
-    ext=png; [[ " $args " == *" -SVG "* ]] && ext=svg
+    ext=png; [[ " $args " == *" -SVG "* ]] && ext=svg; [[ " $args " == *" -PDF "* ]] && ext=pdf
     build/barimg $args -O "docs/gallery/$name.$ext"
     # Words the shell would read otherwise are shown in single quotes.
     shown=""
@@ -20,7 +21,9 @@ trap 'rm -f "$table"' EXIT
       [[ "$word" =~ [^A-Za-z0-9_./=-] ]] && word="'$word'"
       shown+="${shown:+ }$word"
     done
-    echo "| ![$name](docs/gallery/$name.$ext) | \`barimg $shown\` |"
+    # A PDF is no image a page shows: it is linked.
+    shown_image="![$name](docs/gallery/$name.$ext)"; [ $ext = pdf ] && shown_image="[$name.pdf](docs/gallery/$name.pdf)"
+    echo "| $shown_image | \`barimg $shown\` |"
   done
 } > "$table"
 python3 - "$table" <<'PY'

@@ -53,24 +53,40 @@ class gallery_image : public testing::TestWithParam<gallery_entry> {};
 // Pixels, not PNG bytes: a libpng or zlib upgrade may encode the same image differently.
 TEST_P(gallery_image, is_what_the_program_draws_and_scans) {
     const gallery_entry& e = GetParam();
-    const bool svg = std::find(e.arguments.begin(), e.arguments.end(), "-SVG") != e.arguments.end();
-    const std::string image_path = "docs/gallery/" + e.name + (svg ? ".svg" : ".png");
+    const auto has = [&](const char* option) {
+        return std::find(e.arguments.begin(), e.arguments.end(), option) != e.arguments.end();
+    };
+    const bool svg = has("-SVG"), pdf = has("-PDF");
+    const std::string image_path = "docs/gallery/" + e.name + (svg ? ".svg" : pdf ? ".pdf" : ".png");
     const program_run run = run_barimg(e.arguments);
     ASSERT_EQ(run.exit_status, 0);
     const std::string stored = read_file(std::string(BARIMG_SOURCE_DIR) + "/" + image_path);
-    // The SVG text is the program's own; the raster forms depend on libpng and zlib.
-    if (svg)
+    // The vector forms' text is the program's own; the raster forms depend on libpng and zlib.
+    if (svg || pdf)
         EXPECT_EQ(run.out, stored) << "redraw the gallery with scripts/gallery.sh";
     else
         EXPECT_EQ(pixel_difference(run.out, stored), "") << "redraw the gallery with scripts/gallery.sh";
     const std::string readme = read_file(std::string(BARIMG_SOURCE_DIR) + "/README.md");
-    EXPECT_NE(readme.find("| ![" + e.name + "](" + image_path + ") | `barimg " + joined(e.arguments) + "` |"),
-              std::string::npos)
+    // A PDF is linked, not shown.
+    const std::string shown = pdf ? "[" + e.name + ".pdf](" + image_path + ")" : "![" + e.name + "](" + image_path + ")";
+    EXPECT_NE(readme.find("| " + shown + " | `barimg " + joined(e.arguments) + "` |"), std::string::npos)
         << e.name << " is not in the README beside its command";
     if (e.zxing_reads == "-") return;
-    EXPECT_EQ(decode(decoder::zxing, run.out), e.zxing_reads);
+    std::string image = run.out;
+    if (pdf) {
+        // Rasterised by poppler at the resolution it was drawn for.
+        const auto dpi = std::find(e.arguments.begin(), e.arguments.end(), "-DPI");
+        ASSERT_NE(dpi, e.arguments.end()) << "a gallery PDF names its resolution";
+        scratch_dir dir;
+        write_file(dir.path("page.pdf"), run.out);
+        const program_run pdftoppm =
+            run_program("pdftoppm", {"-r", *(dpi + 1), "-png", "-singlefile", dir.path("page.pdf"), dir.path("page")});
+        if (pdftoppm.exit_status != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is needed to read " << e.name;
+        image = read_file(dir.path("page.png"));
+    }
+    EXPECT_EQ(decode(decoder::zxing, image), e.zxing_reads);
     // zbar also reads NW-7's start and stop letters.
-    EXPECT_NE(decode(decoder::zbar, run.out).find(e.zxing_reads), std::string::npos);
+    EXPECT_NE(decode(decoder::zbar, image).find(e.zxing_reads), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(readme, gallery_image, testing::ValuesIn(gallery()),
