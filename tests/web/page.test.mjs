@@ -127,6 +127,31 @@ test("the quiet zone and the SVG form", async () => {
   assert.deepEqual(await loadedImage(query), { width: 234, height: 54 });
 });
 
+test("the PDF form and the size in millimetres at a resolution", async () => {
+  await page.goto(baseUrl);
+  await page.fill("#dpi", "300");
+  await page.selectOption("#format", "-PDF");
+  const query = "-JAN&4901234567894&-W&1&-D&2&-H&40&-C&2&-DPI&300&-PDF";
+  assert.equal(await page.textContent("#query"), query);
+  // The preview is the PNG of the same symbol; the link is the PDF.
+  assert.deepEqual(await loadedImage(query.replace("-PDF", "-PNG")), { width: 196, height: 54 });
+  await page.waitForFunction(() => document.getElementById("status").textContent.includes("mm"), null, { timeout: 10000 });
+  assert.equal(await page.textContent("#status"), "196 × 54 pixels, 16.6 × 4.6 mm at 300 dpi");
+  const href = await page.getAttribute("#pdf-link", "href");
+  assert.ok(href.endsWith("?" + query), href);
+  const answer = await page.evaluate(async (u) => {
+    const r = await fetch(u);
+    return { type: r.headers.get("content-type"), start: (await r.text()).slice(0, 8) };
+  }, href);
+  assert.deepEqual(answer, { type: "application/pdf", start: "%PDF-1.4" });
+  // An SVG at the resolution, sized in millimetres, still counts its pixels.
+  await page.selectOption("#format", "-SVG");
+  await loadedImage(query.replace("-PDF", "-SVG"));
+  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("196 × 54"), null,
+                             { timeout: 10000 });
+  assert.equal(await page.textContent("#status"), "196 × 54 pixels, 16.6 × 4.6 mm at 300 dpi");
+});
+
 test("a rejected query shows the program's reason", async () => {
   await page.goto(baseUrl);
   await page.fill("#data", "123");
