@@ -97,11 +97,13 @@ std::string render_pdf(const encoded_symbol& symbol, const render_settings& sett
         offsets.push_back(out.size());
         out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
     };
-    object(catalog, "<< /Type /Catalog /Pages 2 0 R >>");
-    object(pages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + points(g.width, dpi) + ' ' +
+    const auto ref = [](pdf_object number) { return std::to_string(number) + " 0 R"; };
+    object(catalog, "<< /Type /Catalog /Pages " + ref(pages) + " >>");
+    object(pages, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
+    object(page, "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 " + points(g.width, dpi) + ' ' +
                      points(g.height, dpi) + "] /Resources << " +
-                     (caption ? "/Font << /F1 5 0 R >> " : "") + ">> /Contents 4 0 R >>");
+                     (caption ? "/Font << /F1 " + ref(font) + " >> " : std::string()) + ">> /Contents " +
+                     ref(contents) + " >>");
     object(contents, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     // Courier is one of the 14 standard fonts every reader has; WinAnsiEncoding
     // maps the bytes 160 to 255 as ISO 8859-1 does.
@@ -113,7 +115,7 @@ std::string render_pdf(const encoded_symbol& symbol, const render_settings& sett
         const std::string digits = std::to_string(offset);
         out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
     }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root " + ref(catalog) + " >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
