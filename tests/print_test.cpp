@@ -262,29 +262,36 @@ TEST(svg_size, in_millimetres_renders_at_the_resolution_to_the_png) {
     }
 }
 
-// The largest reduction allowed at a unit width of 2 dots, 1 dot, still
-// scans in the raster and the PDF: the bars half their width, the spaces half
-// as wide again. (zbar and ZXing read reductions of up to about half the
-// narrowest bar; past that, a symbol the program draws may not scan.)
+// The largest reduction allowed, one dot short of the narrowest bar, still
+// scans in the raster and in the PDF. zbar reads an EAN-13 so reduced at
+// every unit width; zbar and ZXing read the other codes up to about half the
+// narrowest bar, which at a unit width of 2 dots is the largest allowed.
 TEST(bar_width_reduction, at_its_largest_still_scans) {
     const struct {
-        args symbol;
+        args symbol;  // with -D and -BWR
         const char* read_back;
         decoder reader;  // the one that reads it (the other, at this reduction, does not)
     } cases[] = {
-        {{"-JAN", "4901234567894"}, "4901234567894", decoder::zbar},
-        {{"-C128BC", "reduced"}, "reduced", decoder::zbar},
-        {{"-C39", "BWR"}, "BWR", decoder::zxing},
-        {{"-ITFC", "1234567"}, "12345670", decoder::zxing},
+        {{"-JAN", "4901234567894", "-D", "2", "-BWR", "1"}, "4901234567894", decoder::zbar},
+        {{"-JAN", "4901234567894", "-D", "4", "-BWR", "3"}, "4901234567894", decoder::zbar},
+        {{"-JAN", "4901234567894", "-D", "8", "-BWR", "7"}, "4901234567894", decoder::zbar},
+        {{"-C128BC", "reduced", "-D", "2", "-BWR", "1"}, "reduced", decoder::zbar},
+        {{"-C39", "BWR", "-D", "2", "-BWR", "1"}, "BWR", decoder::zxing},
+        {{"-ITFC", "1234567", "-D", "2", "-BWR", "1"}, "12345670", decoder::zxing},
     };
     const layout whole = {"", {}, 0, 1 << 20, false};
     for (const auto& c : cases) {
+        const std::string what = c.read_back + (" at -D " + c.symbol[3]);
         args png = c.symbol, pdf = c.symbol;
-        png.insert(png.end(), {"-D", "2", "-H", "60", "-BWR", "1", "-PNG"});
-        pdf.insert(pdf.end(), {"-D", "2", "-H", "60", "-BWR", "1", "-PDF", "-DPI", "300"});
+        png.insert(png.end(), {"-H", "60", "-PNG"});
+        pdf.insert(pdf.end(), {"-H", "60", "-PDF", "-DPI", "300"});
         const program_run drawn = run_barimg(png);
-        ASSERT_EQ(drawn.exit_status, 0) << c.read_back;
-        EXPECT_EQ(decode(c.reader, drawn.out), c.read_back);
+        ASSERT_EQ(drawn.exit_status, 0) << what;
+        // One step more is refused.
+        args refused = png;
+        refused[5] = std::to_string(std::stoi(c.symbol[5]) + 1);
+        EXPECT_EQ(run_barimg(refused).exit_status, 1) << what;
+        EXPECT_EQ(decode(c.reader, drawn.out), c.read_back) << what;
         scratch_dir dir;
         write_file(dir.path("r.pdf"), run_barimg(pdf).out);
         ASSERT_EQ(tool("pdftoppm", {"-r", "300", "-png", "-singlefile", dir.path("r.pdf"), dir.path("r")}).exit_status, 0);
@@ -292,8 +299,8 @@ TEST(bar_width_reduction, at_its_largest_still_scans) {
         const barimg::image_ptr a = load_image(rendered), b = load_image(drawn.out);
         ASSERT_TRUE(a && b);
         ASSERT_EQ(gdImageSX(a.get()), gdImageSX(b.get()));
-        EXPECT_EQ(bar_area_difference(a.get(), b.get(), whole), 0) << c.read_back;
-        EXPECT_EQ(decode(c.reader, rendered), c.read_back);
+        EXPECT_EQ(bar_area_difference(a.get(), b.get(), whole), 0) << what;
+        EXPECT_EQ(decode(c.reader, rendered), c.read_back) << what;
     }
 }
 
