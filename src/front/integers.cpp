@@ -56,9 +56,9 @@ std::optional<length> read_length(std::string_view text) {
     const std::string_view number = text.substr(0, text.size() - 2);
     length result{};
     if (lower_ascii(unit_name[0]) == 'm' && lower_ascii(unit_name[1]) == 'm')
-        result.in = length::unit::millimetre;
+        result.measured_in = length::unit::millimetre;
     else if (lower_ascii(unit_name[0]) == 'i' && lower_ascii(unit_name[1]) == 'n')
-        result.in = length::unit::inch;
+        result.measured_in = length::unit::inch;
     else
         return std::nullopt;
 
@@ -84,8 +84,9 @@ std::optional<length> read_length(std::string_view text) {
 long long length_in_dots(length value, int dots_per_inch) {
     // An inch is 25.4 mm exactly: dots = millionths x dpi / (10^6 x 25.4) for
     // millimetres. Within the limits above the products stay below 2^63.
-    const long long numerator = value.millionths * dots_per_inch * (value.in == length::unit::millimetre ? 10 : 1);
-    const long long denominator = million * (value.in == length::unit::millimetre ? 254 : 1);
+    const bool millimetres = value.measured_in == length::unit::millimetre;
+    const long long numerator = value.millionths * dots_per_inch * (millimetres ? 10 : 1);
+    const long long denominator = million * (millimetres ? 254 : 1);
     const long long dots = (2 * numerator + denominator) / (2 * denominator);
     return value.millionths > 0 ? std::max(dots, 1LL) : 0;
 }

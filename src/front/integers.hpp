@@ -23,7 +23,7 @@ std::optional<long long> read_digits(std::string_view text, long long ceiling);
 struct length {
     enum class unit { millimetre, inch };
     long long millionths;  // saturating at a million units, beyond every image limit
-    unit in;
+    unit measured_in;
 };
 
 // Nothing when the text is not a length as above.
