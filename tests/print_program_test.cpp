@@ -235,8 +235,7 @@ TEST(page_forms, have_their_media_types_and_file_names) {
     for (const char* form : {"-PDF", "-EPS"}) {
         const std::string page = run_barimg({"-C128", "caf\xe9 (\\)", "-C", "2", form}).out;
         std::size_t high = 0;
-        for (std::size_t i = std::string(form) == "-PDF" ? 15 : 0; i < page.size(); ++i)
-            high += static_cast<unsigned char>(page[i]) >= 0x80;
+        for (char c : page) high += static_cast<unsigned char>(c) >= 0x80;
         EXPECT_EQ(high, 0u) << form;
     }
 }

@@ -91,7 +91,8 @@ std::string render_pdf(const encoded_symbol& symbol, const render_settings& sett
     }
 
     // The objects in order, each one's offset kept for the cross-reference table.
-    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    // Every byte is 7-bit text, so the file needs no comment of binary bytes after the header.
+    std::string out = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     const auto object = [&](pdf_object number, const std::string& body) {
         offsets.push_back(out.size());
