@@ -4,18 +4,21 @@
 #   scripts/deps.sh test    GoogleTest, the decoders the tests read symbols with, zint
 #                           as the yardstick of automatic Code 128, librsvg
 #                           and xmllint for the SVG form, poppler-utils, Ghostscript, qpdf
-#                           and python3-pil for PDF, EPS and the resolution read back, and
+#                           and python3-pil for PDF, EPS and the resolution read back,
+#                           xfonts-base (the caption glyphs' source), and
 #                           lighttpd, curl, nginx, spawn-fcgi, wrk, Chromium and Node.js for the web tests,
 #                           dpkg-dev, file and man-db for the package test,
-#                           python3 and iso-codes to check the generated GS1 tables
+#                           python3 and iso-codes to check the generated GS1 tables (python3 the glyph table too)
 #   scripts/deps.sh web     lighttpd, to serve the try-it page
+#   scripts/deps.sh fonts   xfonts-base, whose ISO 8859-1 fonts scripts/latin1_glyphs.py reads
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
 #   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, nginx, spawn-fcgi, Google Benchmark
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev libfcgi-dev nettle-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils poppler-utils ghostscript qpdf python3-pil lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
+test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils xfonts-base poppler-utils ghostscript qpdf python3-pil lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
 web=(lighttpd)
+fonts=(xfonts-base python3)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(hyperfine zint zxing-cpp-tools wrk lighttpd nginx-light spawn-fcgi curl iproute2 libbenchmark-dev python3)
 
@@ -25,6 +28,7 @@ for task in "$@"; do
     build) ;;
     test) wanted+=("${test[@]}") ;;
     web) wanted+=("${web[@]}") ;;
+    fonts) wanted+=("${fonts[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;

@@ -84,7 +84,15 @@ TEST_P(gallery_image, is_what_the_program_draws_and_scans) {
         if (pdftoppm.exit_status != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is needed to read " << e.name;
         image = read_file(dir.path("page.png"));
     }
-    EXPECT_EQ(decode(decoder::zxing, image), e.zxing_reads);
+    // A symbol with an add-on ("DIGITS+NN"): ZXing reads its main symbol,
+    // at times with the add-on, and where the add-on's digits stand above
+    // its bars, in more than one place.
+    const std::string& data = e.arguments.at(1);
+    if (const std::size_t plus = data.find('+'); plus != std::string::npos) {
+        EXPECT_TRUE(reads_main_symbol(decode(decoder::zxing, image), e.zxing_reads, data.substr(plus + 1)));
+    } else {
+        EXPECT_EQ(decode(decoder::zxing, image), e.zxing_reads);
+    }
     // zbar also reads NW-7's start and stop letters.
     EXPECT_NE(decode(decoder::zbar, image).find(e.zxing_reads), std::string::npos);
 }

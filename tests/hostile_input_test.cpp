@@ -195,6 +195,17 @@ TEST(hostile_input, extreme_sizes_in_every_combination) {
                 for (const char* w : {"1", "6"})
                     expect_sound_everywhere({"-JAN", "4901234567894", "-W", w, "-D", d, "-H", h, "-Q", q, "-PNG1"},
                                             "-W " + std::string(w) + " -D " + d + " -H " + h + " -Q " + q);
+    // The retail layout and the bearer-bar frame add to the sizes.
+    for (const std::string& d : values)
+        for (const std::string& h : values)
+            for (const char* bearer : {"0", "100"}) {
+                expect_sound_everywhere({"-ITF14", "15400141288763", "-W", "6", "-D", d, "-H", h, "-BEARER", bearer,
+                                         "-C", "5", "-PNG1"},
+                                        "ITF-14 -D " + d + " -H " + h + " -BEARER " + bearer);
+                expect_sound_everywhere({"-ISBN", "978-4-10-109205-8+52495", "-D", d, "-H", h, "-Q", bearer, "-C", "5",
+                                         "-RETAIL", "-V1", "-PNG1"},
+                                        "ISBN -D " + d + " -H " + h + " -Q " + bearer);
+            }
     // The cases that once wrapped round to images of the wrong size.
     const args wrapped[] = {
         {"-JAN", "4901234567894", "-D", "2028300369", "-W", "4", "-Q", "1136835031", "-PNG"},

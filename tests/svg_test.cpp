@@ -146,9 +146,45 @@ TEST(svg_caption, escapes_xml_and_writes_latin1_as_utf8) {
         EXPECT_EQ(run_program("xmllint", {"--noout", dir.path("caption.svg")}).exit_status, 0) << data;
     }
     EXPECT_EQ(barimg::xml_text("<&>\"'"), "&lt;&amp;&gt;&quot;&apos;");
-    EXPECT_EQ(barimg::xml_text("A?\x80\xe9"), "A?\xc2\x80\xc3\xa9");
+    // 0x80 has no glyph: a blank cell, a no-break space, as the raster draws it.
+    EXPECT_EQ(barimg::xml_text("A?\x80\xe9"), "A?\xc2\xa0\xc3\xa9");
     const program_run svg = run_barimg({"-C128BC", "A?", "-SVG", "-C", "2"});
-    EXPECT_NE(svg.out.find(">A?\xc2\x80</text>"), std::string::npos);
+    EXPECT_NE(svg.out.find(">A?\xc2\xa0</text>"), std::string::npos);
+}
+
+// Latin-1 captions, accented capitals and descenders among them: the
+// rasterised SVG keeps its glyphs inside the caption band, off the bars
+// (whose pixels stay the PNG's), and reads wherever the PNG does, down to
+// bars one or two pixels high.
+TEST(svg_caption, latin1_glyphs_stay_in_their_band_and_the_symbol_reads) {
+    for (const std::string& data : {std::string("\xC0\xC9\xCE\xD5\xDC\xC5 gjpqy"), std::string("\xC5ngstr\xF6m \xC7\xE0 \xD1\xE9")})
+        for (const char* font : {"1", "2", "3", "4", "5"})
+            for (const char* height : {"1", "2", "12"})
+                for (const char* orientation : {"", "-V1"}) {
+                    std::vector<std::string> arguments = {"-C128", data, "-C", font, "-H", height, "-D", "2"};
+                    if (*orientation) arguments.push_back(orientation);
+                    std::vector<std::string> png_arguments = arguments, svg_arguments = arguments;
+                    png_arguments.push_back("-PNG");
+                    svg_arguments.push_back("-SVG");
+                    const program_run png = run_barimg(png_arguments), svg = run_barimg(svg_arguments);
+                    scratch_dir dir;
+                    write_file(dir.path("caption.svg"), svg.out);
+                    ASSERT_EQ(run_program("rsvg-convert", {dir.path("caption.svg"), "-o", dir.path("r.png")}).exit_status, 0);
+                    const std::string rendered = read_file(dir.path("r.png"));
+                    const barimg::image_ptr a = load_image(png.out), b = load_image(rendered);
+                    ASSERT_TRUE(a && b);
+                    const int bars = std::stoi(height) + 1;
+                    int differing = 0;
+                    for (int y = 0; y < (*orientation ? gdImageSY(a.get()) : bars); ++y)
+                        for (int x = 0; x < (*orientation ? bars : gdImageSX(a.get())); ++x)
+                            differing += is_dark(a.get(), x, y) != is_dark(b.get(), x, y);
+                    EXPECT_EQ(differing, 0) << "font " << font << " -H " << height << " " << orientation;
+                    const std::string from_png = decode(decoder::zxing, png.out);
+                    if (!from_png.empty()) {
+                        EXPECT_EQ(decode(decoder::zxing, rendered), from_png)
+                            << "font " << font << " -H " << height << " " << orientation;
+                    }
+                }
 }
 
 TEST(svg_web, has_its_content_type) {

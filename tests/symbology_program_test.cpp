@@ -101,7 +101,8 @@ TEST(empty_data, is_refused_by_every_data_option) {
     for (const char* option : {"-JAN", "-EAN", "-UPC", "-JANC", "-NW7", "-C39", "-C39C", "-I25", "-ITF", "-ITFC",
                                "-C128A", "-C128AC", "-C128B", "-C128BC", "-C128C", "-C128CC", "-C128", "-GS1",
                                "-C93", "-C39A", "-C39AC", "-MSI", "-MSI10", "-MSI1010", "-MSI11", "-MSI1110", "-C11",
-                               "-C11N", "-PHARMA"}) {
+                               "-C11N", "-PHARMA",
+                               "-ISBN", "-ISSN", "-ITF14", "-ITF14C"}) {
         const program_run run = run_barimg({option, "", "-PNG"});
         EXPECT_EQ(run.exit_status, 1) << option;
         EXPECT_EQ(run.out, "") << option;

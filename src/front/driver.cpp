@@ -19,7 +19,7 @@ namespace {
 
 enum class option_kind {
     data, width_class, unit_width, bar_height, caption_font, quiet_zone, resolution, bar_width_reduction,
-    output_file, web, format, orientation
+    output_file, web, format, orientation, retail, bearer
 };
 
 struct option {
@@ -71,6 +71,12 @@ constexpr std::array options = {
     data_option("-C11", symbology::code11, true),
     data_option("-C11N", symbology::code11),
     data_option("-PHARMA", symbology::pharmacode),
+    data_option("-ISBN", symbology::isbn),
+    data_option("-ISSN", symbology::issn),
+    data_option("-ITF14", symbology::itf14),
+    data_option("-ITF14C", symbology::itf14, true),
+    option{"-RETAIL", option_kind::retail},
+    option{"-BEARER", option_kind::bearer},
     option{"-W", option_kind::width_class},
     option{"-D", option_kind::unit_width},
     option{"-H", option_kind::bar_height},
@@ -102,6 +108,7 @@ bool takes_value(option_kind kind) {
     case option_kind::resolution:
     case option_kind::bar_width_reduction:
     case option_kind::output_file:
+    case option_kind::bearer:
         return true;
     default:
         return false;
@@ -174,6 +181,9 @@ struct run_state {
 
 run_result rejected(std::string reason) { return {1, std::move(reason)}; }
 
+// The thickest bearer bars drawn, in narrow bars: far more than any print needs.
+constexpr long long max_bearer = 100;
+
 // Walks the arguments in order; later options override earlier ones.
 std::optional<run_result> walk(std::span<const std::string_view> arguments, bool cgi, run_state& state) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -242,6 +252,16 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
         case option_kind::orientation:
             state.settings.orientation = o->orientation;
             break;
+        case option_kind::retail:
+            state.settings.draw_layout = true;
+            break;
+        case option_kind::bearer: {
+            const std::optional<long long> thickness = read_digits(value, max_bearer + 1);
+            if (!thickness || *thickness > max_bearer)
+                return rejected("the bearer bars (-BEARER) must be 0 to " + std::to_string(max_bearer) + " modules thick");
+            state.settings.frame = static_cast<int>(*thickness);
+            break;
+        }
         }
     }
     return std::nullopt;
@@ -337,13 +357,13 @@ Symbologies (-xxxC appends the check character):
   -C128 data       Code 128, any bytes, shortest    -GS1 '(01)..(10)..' GS1-128
   -C93 data  Code 93  -C39A -C39AC data  full-ASCII Code 39  -PHARMA 3-131070
   -MSI -MSI10 -MSI1010 -MSI11 -MSI1110 digits  MSI   -C11 -C11N data  Code 11
+  -ISBN -ISSN -ITF14 -ITF14C  book, serial, carton  -RETAIL  -BEARER n frame
 Size, look and output:
   -W 1-6       width class (default 1)      -V1 -V2    vertical, up or down
   -D n|0.33mm  per module (default 1)       -H n|15mm  bar height (default 16)
   -DPI n       dots per inch (lengths: 300) -BWR n     bars n dots thinner
   -C 1-5       caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
-  -Q modules   quiet zone on both ends (default 1 before, 2 after);
-               10 scans Code 128, Code 39, Code 93, NW-7 and ITF, 11 EAN-13
+  -Q modules   white both ends (default 1 before, 2 after); 10 scans, 11 EAN-13
   -JPEG -JPG -PNG -PNG1 -SVG -PDF -EPS  (JPEG default)  -WEB  Content-type line
   -O file      write to file, replaced only once whole; - is standard output;
                .png .jpg .jpeg .svg .pdf .eps pick the form if no option does

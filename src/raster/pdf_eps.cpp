@@ -37,11 +37,26 @@ struct text_matrix {
     std::string linear;  // "a b c d"
     std::string origin;  // "e f": the baseline's start
 };
+// Courier's accents and descenders fit in an em of the glyph height with
+// the baseline four fifths down, as gd's glyphs sit in their cells.
 text_matrix place_text(const caption_placement& c, long long height) {
     const std::string advance = decimal(c.char_width * 5, 3, 4);
-    const std::string em = std::to_string(c.font_size);
+    const std::string em = std::to_string(c.glyph_height);
+    const auto [x, y] = baseline_start(c, (c.glyph_height * 4 + 2) / 5 * 10);
     return {c.up ? "0 " + advance + " -" + em + " 0" : advance + " 0 0 " + em,
-            std::to_string(c.x) + ' ' + std::to_string(height - c.y)};
+            decimal(x, 10, 1) + ' ' + decimal(height * 10 - y, 10, 1)};
+}
+
+// The caption's bytes as the font shows them: the bytes no caption font has
+// a glyph for (controls, 0x7F to 0x9F, which WinAnsiEncoding would show as
+// other signs) as spaces, the blank cells the raster draws.
+std::string shown_text(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) c = ' ';
+    }
+    return out;
 }
 
 // The numbers of the one page's objects, in file order.
@@ -72,7 +87,7 @@ std::string postscript_string(std::string_view bytes) {
 std::string render_pdf(const encoded_symbol& symbol, const render_settings& settings) {
     const symbol_geometry g = *symbol_layout(symbol, settings);
     const int dpi = vector_dpi(settings);
-    const std::optional<caption_placement> caption = place_caption(symbol, settings, g);
+    const std::vector<caption_placement> captions = place_captions(symbol, settings, g);
 
     std::string content;
     if (dpi != 72) content += decimal(72, dpi, 10) + " 0 0 " + decimal(72, dpi, 10) + " 0 0 cm\n";
@@ -84,10 +99,10 @@ std::string render_pdf(const encoded_symbol& symbol, const render_settings& sett
         content += " re\n";
     });
     content += "f\n";
-    if (caption) {
-        const text_matrix text = place_text(*caption, g.height);
-        content += "BT /F1 1 Tf " + text.linear + ' ' + text.origin + " Tm " + postscript_string(symbol.caption) +
-                   " Tj ET\n";
+    for (const caption_placement& caption : captions) {
+        const text_matrix text = place_text(caption, g.height);
+        content += "BT /F1 1 Tf " + text.linear + ' ' + text.origin + " Tm " +
+                   postscript_string(shown_text(caption.text)) + " Tj ET\n";
     }
 
     // The objects in order, each one's offset kept for the cross-reference table.
@@ -103,12 +118,12 @@ std::string render_pdf(const encoded_symbol& symbol, const render_settings& sett
     object(pages, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
     object(page, "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 " + points(g.width, dpi) + ' ' +
                      points(g.height, dpi) + "] /Resources << " +
-                     (caption ? "/Font << /F1 " + ref(font) + " >> " : std::string()) + ">> /Contents " +
+                     (!captions.empty() ? "/Font << /F1 " + ref(font) + " >> " : std::string()) + ">> /Contents " +
                      ref(contents) + " >>");
     object(contents, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     // Courier is one of the 14 standard fonts every reader has; WinAnsiEncoding
     // maps the bytes 160 to 255 as ISO 8859-1 does.
-    if (caption) object(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+    if (!captions.empty()) object(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
 
     const std::size_t xref = out.size();
     out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
@@ -138,13 +153,15 @@ std::string render_eps(const encoded_symbol& symbol, const render_settings& sett
         append_rect(out, r, g.height);
         out += " rectfill\n";
     });
-    if (const std::optional<caption_placement> caption = place_caption(symbol, settings, g)) {
-        // Courier re-encoded with ISO 8859-1, as the bytes 128 to 255 of a caption are meant.
+    const std::vector<caption_placement> captions = place_captions(symbol, settings, g);
+    if (!captions.empty())
+        // Courier re-encoded with ISO 8859-1, as the bytes 160 to 255 of a caption are meant.
         out += "/Courier findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall\n"
-               "/Encoding ISOLatin1Encoding def currentdict end /Courier-ISOLatin1 exch definefont\n";
-        const text_matrix text = place_text(*caption, g.height);
-        out += '[' + text.linear + " 0 0] makefont setfont\n" + text.origin + " moveto " +
-               postscript_string(symbol.caption) + " show\n";
+               "/Encoding ISOLatin1Encoding def currentdict end /Courier-ISOLatin1 exch definefont pop\n";
+    for (const caption_placement& caption : captions) {
+        const text_matrix text = place_text(caption, g.height);
+        out += "/Courier-ISOLatin1 findfont [" + text.linear + " 0 0] makefont setfont\n" + text.origin + " moveto " +
+               postscript_string(shown_text(caption.text)) + " show\n";
     }
     out += "showpage\n%%EOF\n";
     return out;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "symbologies/symbol.hpp"
 
@@ -28,6 +29,12 @@ struct render_settings {
     int dpi = 0;
     // Pixels every bar gives up to the spaces beside it, for ink spread.
     int bar_width_reduction = 0;
+    // Draw the symbol's text layout (its retail layout), when it has one, in
+    // place of the one-line caption.
+    bool draw_layout = false;
+    // Thickness of the bearer-bar frame in the symbol's frame units, for the
+    // symbols that have one; 0 draws none.
+    int frame = 5;
 };
 
 struct gd_image_deleter {
@@ -50,6 +57,16 @@ struct symbol_geometry {
     long long module_width;  // along the symbol, per module
     long long first_module;  // where the first module starts along the symbol
     long long bar_reduction; // pixels each dark run is drawn narrower, half from either edge
+    // Across the symbol:
+    long long frame = 0;       // the bearer bars' thickness; 0: none
+    long long bar_top = 0;     // where the bars start
+    long long bar_end = 0;     // where the bars of ordinary height end
+    long long raised_top = 0;  // where bars below the text above them start
+    long long text_top = 0;    // the top of the text under the bars
+    // Along, when vertical: 1 where the plain bottom-up symbol is drawn one
+    // row lower than the mirror image of the top-down one (see bottom_up_offset).
+    long long mirror_shift = 0;
+    const text_layout* layout = nullptr;  // the symbol's layout when drawn, else null
 };
 
 // The geometry of a symbol drawn with these settings; nothing when a size
@@ -88,6 +105,22 @@ void for_each_dark_run(std::string_view modules, const symbol_geometry& geometry
 // The narrowest dark run in pixels before any reduction; 0 when the symbol
 // has none or its layout does not fit. A reduction must stay below it.
 long long narrowest_bar(const encoded_symbol& symbol, const render_settings& settings);
+
+// A line of text in one of the caption fonts, at its image position: for
+// horizontal text the top left of its first glyph; for text drawn upwards
+// (vertical symbols) the left column and the bottom row of its first glyph,
+// as gdImageStringUp takes them.
+struct placed_text {
+    std::string_view text;
+    int font;  // 1 to 5
+    long long x, y;
+    bool up;
+    long long room;  // pixels across for its glyphs, within the image
+};
+
+// The texts drawn beside the bars: the caption, or the pieces of the layout.
+std::vector<placed_text> placed_texts(const encoded_symbol& symbol, const render_settings& settings,
+                                      const symbol_geometry& geometry);
 
 // Null when the unit width or bar height is not positive, the image would
 // pass the limits above, or gd cannot allocate it.

@@ -41,8 +41,8 @@ std::string xml_text(std::string_view latin1) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
         default:
-            if (byte < 0x20) {
-                out += "\xEF\xBF\xBD";
+            if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+                out += "\xC2\xA0";  // no glyph: a blank cell, as the raster draws it
             } else if (byte < 0x80) {
                 out += c;
             } else {
@@ -71,26 +71,32 @@ std::string render_svg(const encoded_symbol& symbol, const render_settings& sett
     for_each_bar_rect(symbol, settings, g, [&](const pixel_rect& r) { append_rect(out, r); });
     out += "</g>\n";
 
-    if (const std::optional<caption_placement> caption = place_caption(symbol, settings, g)) {
+    for (const caption_placement& caption : place_captions(symbol, settings, g)) {
+        // A monospace font's accented capitals reach about 0.95 em above the
+        // baseline and its descenders about 0.25 em below, so 1.2 em must fit
+        // in the room the text has: the size is the room / 1.2 (in tenths of
+        // a pixel), the baseline 0.95 em below the top.
+        const long long size = caption.room * 100 / 12;
+        const auto [x, y] = baseline_start(caption, (size * 95 + 50) / 100);
         out += "<text font-family=\"monospace\" font-size=\"";
-        append_number(out, caption->font_size);
+        out += decimal(size, 10, 1);
         out += "\" textLength=\"";
-        append_number(out, caption->text_width);
-        out += "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#000\" ";
-        if (!caption->up) {
+        append_number(out, caption.text_width);
+        out += "\" lengthAdjust=\"spacingAndGlyphs\" xml:space=\"preserve\" fill=\"#000\" ";
+        if (!caption.up) {
             out += "x=\"";
-            append_number(out, caption->x);
+            out += decimal(x, 10, 1);
             out += "\" y=\"";
-            append_number(out, caption->y);
+            out += decimal(y, 10, 1);
             out += "\">";
         } else {
             out += "transform=\"translate(";
-            append_number(out, caption->x);
+            out += decimal(x, 10, 1);
             out += ' ';
-            append_number(out, caption->y);
+            out += decimal(y, 10, 1);
             out += ") rotate(-90)\">";
         }
-        out += xml_text(symbol.caption);
+        out += xml_text(caption.text);
         out += "</text>\n";
     }
     out += "</svg>\n";

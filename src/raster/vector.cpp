@@ -4,21 +4,24 @@
 
 namespace barimg {
 
-std::optional<caption_placement> place_caption(const encoded_symbol& symbol, const render_settings& settings,
-                                               const symbol_geometry& g) {
-    const caption_metrics* caption = caption_for(settings.caption_font);
-    if (!caption) return std::nullopt;
-    const long long text_width = static_cast<long long>(symbol.caption.size()) * caption->char_width;
-    // gd places a glyph's top at the band's start; a monospace font of the
-    // glyph's height has its baseline about four fifths down.
-    const long long top = settings.bar_height + 2;
-    const long long baseline = top + (caption->glyph_height * 4 + 2) / 5;
-    // Centred as render_barcode centres the gd text, with the same integer halves.
-    if (settings.orientation == 0)
-        return caption_placement{(g.length - text_width) / 2, baseline, false, caption->glyph_height,
-                                 caption->char_width, text_width};
-    return caption_placement{baseline, g.length / 2 + text_width / 2, true, caption->glyph_height,
-                             caption->char_width, text_width};
+pixel_rect place(const render_settings& settings, const symbol_geometry& g, long long along, long long along_length,
+                 long long across, long long across_length) {
+    switch (settings.orientation) {
+    case 1: return {across, g.length - along - along_length + g.mirror_shift, across_length, along_length};
+    case 2: return {across, along, across_length, along_length};
+    default: return {along, across, along_length, across_length};
+    }
+}
+
+std::vector<caption_placement> place_captions(const encoded_symbol& symbol, const render_settings& settings,
+                                              const symbol_geometry& g) {
+    std::vector<caption_placement> out;
+    for (const placed_text& t : placed_texts(symbol, settings, g)) {
+        const caption_metrics& font = *caption_for(t.font);
+        out.push_back({t.text, t.x, t.y, t.up, font.glyph_height, t.room, font.char_width,
+                       static_cast<long long>(t.text.size()) * font.char_width});
+    }
+    return out;
 }
 
 namespace {

@@ -36,11 +36,14 @@ constexpr std::array symbology_table = {
     symbology_info{symbology::msi1110, encode_msi1110},
     symbology_info{symbology::code11, encode_code11},
     symbology_info{symbology::pharmacode, encode_pharmacode},
+    symbology_info{symbology::isbn, encode_isbn},
+    symbology_info{symbology::issn, encode_issn},
+    symbology_info{symbology::itf14, encode_itf14},
 };
 
 // Rows are found by their id, never by position; every id has exactly one.
 static_assert(all_distinct(symbology_table, [](const symbology_info& row) { return row.id; }) &&
-              symbology_table.size() == static_cast<std::size_t>(symbology::pharmacode) + 1);
+              symbology_table.size() == static_cast<std::size_t>(symbology::itf14) + 1);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace barimg {
 
 enum class symbology {
     ean, nw7, code39, industrial25, itf, code128a, code128b, code128c, code128_auto, gs1_128,
-    code93, code39_full_ascii, msi, msi10, msi1010, msi11, msi1110, code11, pharmacode,
+    code93, code39_full_ascii, msi, msi10, msi1010, msi11, msi1110, code11, pharmacode, isbn, issn, itf14,
 };
 
 struct symbology_info {

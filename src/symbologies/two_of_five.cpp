@@ -111,4 +111,25 @@ encode_result encode_itf(std::string_view data, bool check, int width_class) {
     return drawn(std::move(*modules), std::move(text));
 }
 
+// ITF-14 (GS1 General Specifications 5.3.2): a GTIN-14 in Interleaved 2 of
+// 5 with quiet zones of at least ten narrow bars and bearer bars, whose
+// thickness the settings give in narrow bars.
+encode_result encode_itf14(std::string_view data, bool check, int width_class) {
+    std::string text(data);
+    if (check) {
+        if (text.size() != 13 || !all_digits(text)) return refused("ITF-14 data must be 13 digits before its check digit");
+        append_mod10_check(text, 3);
+    }
+    if (text.size() != 14 || !all_digits(text)) return refused("ITF-14 data must be 14 digits, the last the check digit");
+    const std::string_view given = std::string_view(text).substr(0, 13);
+    if (const int expected = mod10_check_value(given, 3); text.back() - '0' != expected)
+        return refused("the check digit of " + std::string(given) + " is " + std::to_string(expected));
+    const int narrow = width_row(continuous_width_rows, width_class).narrow;
+    std::string modules = *build_itf_modules(text, width_class);
+    encode_result result = drawn(std::move(modules), std::move(text));
+    result.symbol->min_quiet_zone = 10 * narrow;
+    result.symbol->frame_unit = narrow;
+    return result;
+}
+
 }  // namespace barimg

@@ -33,5 +33,8 @@ std::optional<std::string> interleave_itf(std::string_view data);
 std::optional<std::string> build_itf_modules(std::string_view data, int width_class);
 // With `check`, the modulus-10 check digit is appended before any padding.
 encode_result encode_itf(std::string_view data, bool check, int width_class);
+// ITF-14: 14 digits with the GTIN check digit verified, or 13 with `check`,
+// which appends it; a quiet zone of ten narrow bars at least, and a frame.
+encode_result encode_itf14(std::string_view data, bool check, int width_class);
 
 }  // namespace barimg

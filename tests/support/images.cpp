@@ -115,4 +115,13 @@ std::string decode(decoder d, const std::string& image_bytes, int quiet_zone) {
     return trim_line_ends(run_program("ZXingReader", {"-bytes", path}).out);
 }
 
+bool reads_main_symbol(const std::string& reading, const std::string& main, const std::string& addon) {
+    std::string rest = reading;
+    while (!main.empty() && rest.starts_with(main)) {
+        rest.erase(0, main.size());
+        if (!addon.empty() && rest.starts_with(" " + addon)) rest.erase(0, 1 + addon.size());
+    }
+    return !reading.empty() && rest.empty();
+}
+
 }  // namespace barimg_test

@@ -44,4 +44,9 @@ const char* decoder_name(decoder d);
 // padded around it first; empty when it finds nothing.
 std::string decode(decoder d, const std::string& image_bytes, int quiet_zone = 20);
 
+// Whether what ZXingReader -bytes wrote is the main symbol `main`, at times
+// with its add-on after a space, read once or more (each reading written
+// right after the one before).
+bool reads_main_symbol(const std::string& reading, const std::string& main, const std::string& addon);
+
 }  // namespace barimg_test

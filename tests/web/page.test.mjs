@@ -152,6 +152,25 @@ test("the PDF form and the size in millimetres at a resolution", async () => {
   assert.equal(await page.textContent("#status"), "196 × 54 pixels, 16.6 × 4.6 mm at 300 dpi");
 });
 
+test("a book in the retail layout, and a carton's bearer bars", async () => {
+  await page.goto(baseUrl);
+  await page.selectOption("#symbology", "-ISBN");
+  await page.check("#retail");
+  // The add-on's '+' goes into the query as %2B, not as a space.
+  let query = "-ISBN&978-4-10-109205-8%2B52495&-W&1&-D&2&-H&40&-C&2&-RETAIL&-PNG";
+  assert.equal(await page.textContent("#query"), query);
+  // 10 pixels of margin for the leading 9, 151 modules (EAN-13, the gap, EAN-5) and 2 of margin at
+  // 2 pixels; the ISBN line's 15 pixels, 40 of bars, a light row and the 13 of the digits.
+  assert.deepEqual(await loadedImage(query), { width: 316, height: 69 });
+  await page.uncheck("#retail");
+  await page.selectOption("#symbology", "-ITF14");
+  await page.fill("#bearer", "3");
+  query = "-ITF14&15400141288763&-W&1&-D&2&-H&40&-C&2&-BEARER&3&-PNG";
+  assert.equal(await page.textContent("#query"), query);
+  // 40 of bars between two bearer bars of 3 narrow bars (6 pixels), then the 14-pixel caption band.
+  assert.deepEqual(await loadedImage(query), { width: 264, height: 66 });
+});
+
 test("a rejected query shows the program's reason", async () => {
   await page.goto(baseUrl);
   await page.fill("#data", "123");
