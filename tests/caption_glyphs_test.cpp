@@ -115,4 +115,13 @@ TEST(caption_glyphs, svg_writes_the_same_characters) {
     EXPECT_NE(svg.out.find(">\xC3\xA8\xC2\xA0\xC3\xB1\xC2\xA0\xC3\x80</text>"), std::string::npos);
 }
 
+TEST(caption_glyphs, page_forms_show_blank_cells_as_spaces) {
+    // PDF's WinAnsiEncoding would show 0x80 to 0x9F as other signs.
+    for (const char* form : {"-PDF", "-EPS"}) {
+        const program_run run = run_barimg({"-C128", "A\x01" "B\x85\xE9", form, "-C", "2"});
+        ASSERT_EQ(run.exit_status, 0);
+        EXPECT_NE(run.out.find("(A B \\351)"), std::string::npos) << form;
+    }
+}
+
 }  // namespace

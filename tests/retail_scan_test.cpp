@@ -172,6 +172,37 @@ TEST_P(both_decoders, read_the_main_symbol_and_its_addon_in_png_and_svg) {
     }
 }
 
+// The page forms draw the same rectangles: rasterised by poppler and
+// Ghostscript at their 72 dpi, a layout without text shows the PNG's pixels,
+// and with its digits both decoders still read it.
+TEST(page_forms, draw_the_retail_layout_and_the_frame) {
+    const std::vector<args> symbols = {{"-ISBN", "978-4-10-109205-8+52495", "-RETAIL"},
+                                       {"-UPC", "036000291452+12", "-RETAIL", "-V1"},
+                                       {"-ITF14", "15400141288763", "-BEARER", "3"}};
+    for (const args& symbol : symbols)
+        for (const char* caption : {"0", "2"}) {
+            args arguments = symbol;
+            arguments.insert(arguments.end(), {"-D", "2", "-H", "50", "-C", caption});
+            args png_arguments = arguments, pdf_arguments = arguments, eps_arguments = arguments;
+            png_arguments.push_back("-PNG");
+            pdf_arguments.push_back("-PDF");
+            eps_arguments.push_back("-EPS");
+            const program_run png = run_barimg(png_arguments);
+            scratch_dir dir;
+            write_file(dir.path("s.pdf"), run_barimg(pdf_arguments).out);
+            write_file(dir.path("s.eps"), run_barimg(eps_arguments).out);
+            ASSERT_EQ(run_program("pdftoppm", {"-r", "72", "-png", "-singlefile", dir.path("s.pdf"), dir.path("p")}).exit_status, 0);
+            ASSERT_EQ(run_program("gs", {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-dEPSCrop", "-r72",
+                                         "-sOutputFile=" + dir.path("e.png"), dir.path("s.eps")}).exit_status, 0);
+            for (const std::string& rendered : {read_file(dir.path("p.png")), read_file(dir.path("e.png"))}) {
+                if (std::string(caption) == "0") {
+                    EXPECT_EQ(pixel_difference(png.out, rendered), "") << symbol[0];
+                }
+                EXPECT_NE(decode(decoder::zxing, rendered), "") << symbol[0] << " -C " << caption;
+            }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(table, both_decoders, testing::Combine(testing::ValuesIn(scan_cases), testing::ValuesIn(looks)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
