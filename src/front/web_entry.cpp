@@ -1,37 +1,45 @@
 #include "front/web_entry.hpp"
 
+#include <arpa/inet.h>
+#include <fastcgi.h>
 #include <fcgiapp.h>
+#include <fcntl.h>
 #include <malloc.h>
-#include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "front/driver.hpp"
+#include "front/fastcgi_request.hpp"
 #include "front/http.hpp"
+#include "front/integers.hpp"
 
 namespace barimg {
-namespace {
-
-// Reads what is left of a request's body, up to its end.
-void drain(FCGX_Stream* in) {
-    char buffer[4096];
-    while (FCGX_GetStr(buffer, sizeof buffer, in) > 0) {
-    }
-}
-
-}  // namespace
 
 bool started_as_fastcgi() { return !FCGX_IsCGI(); }
 
@@ -49,147 +57,491 @@ int serve_cgi() {
 
 namespace {
 
-// A FastCGI process keeps the connections its web server asks it to keep
-// (nginx's upstream keepalive), a thread for each, and draws one image at a
-// time, so that the pool's size still bounds the CPU and memory it takes.
-// One thread at least is always waiting for a new connection, so that a
-// connection the web server opens is never left queued behind kept ones.
-class fastcgi_server {
+using steady = std::chrono::steady_clock;
+constexpr steady::time_point no_deadline = steady::time_point::max();
+
+// Requests served at once, a thread each; one image is drawn at a time.
+constexpr std::size_t worker_cap = 64;
+// Connections kept open for their web server, at most (fewer when the
+// process may open fewer than about twice as many files).
+constexpr std::size_t connection_cap = 1024;
+// How often deadlines are looked at while any runs.
+constexpr auto sweep_interval = std::chrono::milliseconds(100);
+// How long accepting rests when the process is out of file descriptors.
+constexpr auto accept_pause = std::chrono::milliseconds(100);
+// Connections accepted, and records discarded, per turn of the loop, so that
+// no one connection holds the others up.
+constexpr int accepts_per_turn = 64;
+constexpr int discards_per_turn = 16;
+// Bytes the receive queue must hold for a whole request to lie in it.
+constexpr std::size_t request_window = fastcgi_head_limit + fastcgi_body_limit;
+
+constexpr std::uint32_t connection_events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+
+// How long a request's head and body may take to arrive, and its answer to
+// be written: BARIMG_REQUEST_TIMEOUT seconds, 1 to 3600, 5 when unset or unreadable.
+steady::duration request_time(const char* setting) {
+    const std::optional<long long> seconds = setting ? read_digits(setting, 3600) : std::nullopt;
+    return std::chrono::seconds(seconds && *seconds > 0 ? *seconds : 5);
+}
+
+// FCGI_WEB_SERVER_ADDRS, as libfcgi reads it: the addresses, separated by
+// commas, that may connect over TCP (IPv4 or IPv6); unset or empty, any may.
+class web_server_addresses {
 public:
-    explicit fastcgi_server(long long pixel_cap) : pixel_cap_(pixel_cap) {}
-
-    void start() {
-        std::lock_guard lock(counts_);
-        start_thread();
-    }
-
-    // Lets every thread finish the request it is on, then returns.
-    void stop() {
-        std::unique_lock lock(counts_);
-        stopping_ = true;
-        // A thread may be just about to block when its signal comes: send again until all are gone.
-        while (!threads_.empty()) {
-            for (pthread_t thread : threads_) pthread_kill(thread, wake_signal);
-            stopped_.wait_for(lock, std::chrono::milliseconds(50));
+    explicit web_server_addresses(const char* list) {
+        if (!list || !*list) return;
+        restricted_ = true;
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            std::string entry(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            entry.erase(0, entry.find_first_not_of(" \t"));
+            entry.erase(entry.find_last_not_of(" \t") + 1);
+            in6_addr address{};
+            in_addr v4{};
+            if (inet_pton(AF_INET, entry.c_str(), &v4) == 1)
+                allowed_.push_back(mapped(v4));
+            else if (inet_pton(AF_INET6, entry.c_str(), &address) == 1)
+                allowed_.push_back(address);
         }
     }
 
-    // Interrupts a thread's accept or poll; its handler does nothing.
-    static constexpr int wake_signal = SIGUSR2;
+    bool allows(const sockaddr_storage& peer) const {
+        if (!restricted_ || peer.ss_family == AF_UNIX) return true;
+        in6_addr address{};
+        if (peer.ss_family == AF_INET)
+            address = mapped(reinterpret_cast<const sockaddr_in&>(peer).sin_addr);
+        else if (peer.ss_family == AF_INET6)
+            address = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+        else
+            return false;
+        return std::any_of(allowed_.begin(), allowed_.end(), [&](const in6_addr& a) {
+            return std::memcmp(&a, &address, sizeof a) == 0;
+        });
+    }
 
 private:
-    static constexpr std::size_t thread_cap = 64;
-    static constexpr int idle_poll_ms = 1000;
-
-    // A new thread counts as accepting from the start: were it not, a thread that
-    // finished a request meanwhile would see none accepting and give up its connection.
-    void start_thread() {  // with counts_ held
-        ++accepting_;
-        std::thread thread([this] { serve(); });
-        threads_.insert(thread.native_handle());
-        thread.detach();
+    static in6_addr mapped(in_addr v4) {  // ::ffff:a.b.c.d
+        in6_addr address{};
+        address.s6_addr[10] = address.s6_addr[11] = 0xff;
+        std::memcpy(&address.s6_addr[12], &v4, sizeof v4);
+        return address;
     }
 
-    bool stopping() {
-        std::lock_guard lock(counts_);
-        return stopping_;
-    }
-
-    // Waits on a kept connection for its next request; false when the web
-    // server has closed it, when the process is stopping, or when it has
-    // stayed idle while no thread is left to accept new connections.
-    bool next_request_arrives(int fd) {
-        for (;;) {
-            pollfd waiting{fd, POLLIN, 0};
-            const int ready = poll(&waiting, 1, idle_poll_ms);
-            if (ready > 0) {
-                char byte;
-                return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-            }
-            if (ready < 0 && errno != EINTR) return false;
-            std::lock_guard lock(counts_);
-            if (stopping_ || (ready == 0 && accepting_ == 0)) return false;
-        }
-    }
-
-    void serve() {
-        FCGX_Request request;
-        bool accepting = true;  // counted in accepting_ (by start_thread, at first)
-        // An interrupted accept returns, so that a stopping process is not held by it.
-        if (FCGX_InitRequest(&request, 0, FCGI_FAIL_ACCEPT_ON_INTR) == 0) {
-            for (;;) {
-                if (request.ipcFd >= 0 && !next_request_arrives(request.ipcFd)) FCGX_Free(&request, 1);
-                if (request.ipcFd < 0) {
-                    std::lock_guard lock(counts_);
-                    if (!accepting) ++accepting_;
-                    accepting = true;
-                    if (stopping_) break;
-                }
-                errno = 0;
-                const int accepted = FCGX_Accept_r(&request);
-                const int accept_error = errno;
-                if (accepting) {
-                    std::lock_guard lock(counts_);
-                    --accepting_;
-                    accepting = false;
-                    if (accepted >= 0 && accepting_ == 0 && threads_.size() < thread_cap) start_thread();
-                }
-                if (accepted < 0) {
-                    if (accept_error == EINTR && !stopping()) continue;
-                    break;
-                }
-                answer(request);
-            }
-            FCGX_Free(&request, 1);
-        }
-        std::lock_guard lock(counts_);
-        if (accepting) --accepting_;
-        threads_.erase(pthread_self());
-        if (threads_.empty()) {
-            stopped_.notify_all();
-            // None left to accept: the process ends, as a stop would end it.
-            if (!stopping_) kill(getpid(), SIGTERM);
-        }
-    }
-
-    void answer(FCGX_Request& request) {
-        http_request http;
-        http.method = FCGX_GetParam("REQUEST_METHOD", request.envp);
-        http.query = FCGX_GetParam("QUERY_STRING", request.envp);
-        http.if_none_match = FCGX_GetParam("HTTP_IF_NONE_MATCH", request.envp);
-        http.pixel_cap = pixel_cap_;
-        std::string bytes;
-        {
-            std::lock_guard lock(drawing_);
-            bytes = http_answer(http).bytes;
-        }
-        // A client that went away fails the write; its request is finished all the same.
-        FCGX_PutStr(bytes.data(), static_cast<int>(bytes.size()), request.out);
-        // The whole request is read, a body nobody asked for too: a kept connection then
-        // starts clean at the next request, and a closed one loses nothing (no unread
-        // bytes, so no reset).
-        drain(request.in);
-        if (request.keepConnection) {
-            std::lock_guard lock(counts_);
-            // Kept only while another thread accepts; else this one must go back to it.
-            if (stopping_ || accepting_ == 0) request.keepConnection = 0;
-        }
-        // Closed at once: libfcgi would otherwise shut the connection down and wait for
-        // the web server to hang up first, a wakeup more per request.
-        if (!request.keepConnection) FCGX_Detach(&request);
-        FCGX_Finish_r(&request);
-    }
-
-    const long long pixel_cap_;
-    std::mutex drawing_;
-    std::mutex counts_;
-    std::condition_variable stopped_;
-    std::set<pthread_t> threads_;
-    int accepting_ = 0;
-    bool stopping_ = false;
+    bool restricted_ = false;
+    std::vector<in6_addr> allowed_;
 };
 
-void ignore_signal(int) {}
+// What a FastCGI process is told by its configuration.
+struct server_settings {
+    long long pixel_cap;
+    steady::duration request_time;
+    std::size_t connection_cap;
+    web_server_addresses web_servers;
+};
+
+enum class phase {
+    waiting,    // for a request to arrive whole: the loop's
+    busy,       // being answered: a worker's
+    lingering,  // answered, its unread body discarded until the web server closes: the loop's
+};
+
+struct connection {
+    int fd = -1;
+    std::uint64_t key = 0;  // generation and descriptor, as epoll reports it
+    phase at = phase::waiting;
+    bool may_keep = false;  // accepted below the cap
+    bool kept = false;      // has been answered once and is kept for the next request
+    steady::time_point deadline = no_deadline;
+    std::size_t wanted = FCGI_HEADER_LEN;  // bytes to wait for before looking again
+    request_scan request;
+    bool more_after = false;  // bytes follow the request: not a connection to keep
+    bool timed_out = false;   // its answer took too long to write and was cut off
+};
+
+// A FastCGI server that owns its connections: one loop (the thread that
+// called run) accepts, watches every waiting connection with epoll and
+// keeps their deadlines, and hands a request to a worker thread only once
+// it lies whole in the receive queue. libfcgi then reads it from there,
+// without waiting, over a duplicate of the connection's descriptor, and
+// writes the answer. So a client that stalls costs a connection and none of
+// the threads, and accepting never waits behind a connection's reading.
+class fastcgi_server {
+public:
+    fastcgi_server(int listener, server_settings settings) : listener_(listener), settings_(std::move(settings)) {}
+
+    // Serves until a stop signal comes on signals (a signalfd); then every
+    // answer begun is finished. The exit status.
+    int run(int signals);
+
+private:
+    static constexpr std::uint64_t listener_key = 0;
+    static constexpr std::uint64_t signals_key = 1;
+
+    void accept_connections(steady::time_point now);
+    void look(connection& c, std::uint32_t events, steady::time_point now);
+    void discard(connection& c);
+    void dispatch(connection& c);
+    steady::time_point sweep(steady::time_point now);
+    void begin_stop();
+    void close_connection(connection& c);
+    void rearm(connection& c);
+    void work();
+    bool answer(connection& c, FCGX_Request& request);
+    void finish(connection& c, bool answered);
+
+    const int listener_;
+    const server_settings settings_;
+    int epoll_ = -1;
+    std::vector<char> window_ = std::vector<char>(request_window);  // the loop's: peeks and discards
+    std::uint32_t generation_ = 0;
+    steady::time_point accept_resumes_ = steady::time_point::min();
+    bool accepting_ = true;
+    int status_ = 0;
+
+    std::mutex mutex_;  // all below
+    std::unordered_map<int, connection> connections_;
+    std::deque<connection*> ready_;
+    std::condition_variable ready_changed_;
+    std::vector<std::thread> workers_;
+    std::size_t idle_workers_ = 0;
+    std::size_t busy_ = 0;
+    bool stopping_ = false;
+    bool workers_done_ = false;
+
+    std::mutex drawing_;  // one image at a time
+};
+
+int fastcgi_server::run(int signals) {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) return 1;
+    epoll_event listen_event{EPOLLIN | EPOLLEXCLUSIVE, {.u64 = listener_key}};
+    epoll_event signal_event{EPOLLIN, {.u64 = signals_key}};
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event) != 0 ||
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, signals, &signal_event) != 0) {
+        close(epoll_);
+        return 1;
+    }
+    std::vector<epoll_event> events(256);
+    steady::time_point last_sweep = steady::now();
+    steady::time_point next_deadline = no_deadline;
+    for (;;) {
+        int timeout = -1;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ && connections_.empty()) break;
+            // A busy connection's deadline is set by its worker: look while any is busy.
+            steady::time_point wake = next_deadline;
+            if (busy_ > 0 || stopping_) wake = std::min(wake, last_sweep + sweep_interval);
+            if (!accepting_ && !stopping_) wake = std::min(wake, accept_resumes_);
+            if (wake != no_deadline) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - steady::now()).count();
+                timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
+            }
+        }
+        const int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeout);
+        if (count < 0 && errno != EINTR) {
+            status_ = 1;
+            begin_stop();
+        }
+        const steady::time_point now = steady::now();
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t key = events[i].data.u64;
+            if (key == listener_key) {
+                accept_connections(now);
+            } else if (key == signals_key) {
+                signalfd_siginfo received;
+                while (read(signals, &received, sizeof received) == sizeof received) {
+                }
+                begin_stop();
+            } else {
+                std::lock_guard lock(mutex_);
+                const auto found = connections_.find(static_cast<int>(key & 0xffffffff));
+                if (found == connections_.end() || found->second.key != key) continue;
+                connection& c = found->second;
+                // A busy connection's worker re-arms it, and what came meanwhile is reported then.
+                if (c.at == phase::waiting) look(c, events[i].events, now);
+                else if (c.at == phase::lingering) discard(c);
+            }
+        }
+        if (!accepting_ && !stopping_ && now >= accept_resumes_) {
+            epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event);
+            accepting_ = true;
+        }
+        if (now - last_sweep >= sweep_interval || now >= next_deadline) {
+            std::lock_guard lock(mutex_);
+            next_deadline = sweep(now);
+            last_sweep = now;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        workers_done_ = true;
+    }
+    ready_changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    close(epoll_);
+    return status_;
+}
+
+void fastcgi_server::accept_connections(steady::time_point now) {
+    for (int i = 0; i < accepts_per_turn; ++i) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (fd < 0) {
+            switch (errno) {
+                case EAGAIN:  // another process of the pool took it
+                    return;
+                case EINTR:
+                case ECONNABORTED:
+                case EPROTO:
+                case ENETDOWN:
+                case ENOPROTOOPT:
+                case EHOSTDOWN:
+                case ENONET:
+                case EHOSTUNREACH:
+                case EOPNOTSUPP:
+                case ENETUNREACH:
+                    continue;
+                case EMFILE:
+                case ENFILE:
+                case ENOBUFS:
+                case ENOMEM:
+                    // Out of descriptors: rest a moment instead of spinning; deadlines free some.
+                    epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+                    accepting_ = false;
+                    accept_resumes_ = now + accept_pause;
+                    return;
+                default:  // the listening socket is gone
+                    status_ = 1;
+                    begin_stop();
+                    return;
+            }
+        }
+        if (!settings_.web_servers.allows(peer)) {
+            close(fd);
+            continue;
+        }
+        if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
+            const int on = 1;  // answers go out whole: no waiting for replies that never come
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
+        std::lock_guard lock(mutex_);
+        connection& c = connections_[fd];
+        c = connection{};
+        c.fd = fd;
+        c.key = std::uint64_t{++generation_ == 0 ? ++generation_ : generation_} << 32 | static_cast<std::uint32_t>(fd);
+        c.may_keep = connections_.size() <= settings_.connection_cap;
+        c.deadline = now + settings_.request_time;
+        epoll_event event{connection_events, {.u64 = c.key}};
+        // Reported at once when the request is already there.
+        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) close_connection(c);
+    }
+}
+
+// A waiting connection received bytes or was shut down (with mutex_ held).
+void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_point now) {
+    int queued = 0;
+    if (ioctl(c.fd, FIONREAD, &queued) != 0) return close_connection(c);
+    const bool hung_up = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+    if (queued > 0) {
+        // A kept connection's next request: its time runs from its first byte.
+        if (c.kept && c.deadline == no_deadline) c.deadline = now + settings_.request_time;
+        // Peek only once what is wanted has come, so that a request is read about once a record.
+        if (static_cast<std::size_t>(queued) >= c.wanted) {
+            const ssize_t peeked = recv(c.fd, window_.data(), std::min<std::size_t>(queued, window_.size()),
+                                        MSG_PEEK | MSG_DONTWAIT);
+            if (peeked <= 0) return close_connection(c);
+            c.request = scan_fastcgi_request(std::string_view(window_.data(), static_cast<std::size_t>(peeked)));
+            switch (c.request.state) {
+                case request_state::refused:
+                    return close_connection(c);
+                case request_state::whole:
+                    c.more_after = static_cast<std::size_t>(peeked) > c.request.length;
+                    return dispatch(c);
+                case request_state::body_too_long:
+                    return dispatch(c);
+                case request_state::partial_head:
+                case request_state::partial_body:
+                    c.wanted = c.request.wanted;
+                    break;
+            }
+        }
+    }
+    if (!hung_up) return;
+    // The web server has stopped sending: an unfinished body is answered all the same.
+    if (c.request.state == request_state::partial_body) {
+        c.request.state = request_state::body_too_long;
+        return dispatch(c);
+    }
+    close_connection(c);
+}
+
+// A lingering connection's unread body, thrown away (with mutex_ held).
+void fastcgi_server::discard(connection& c) {
+    for (int i = 0; i < discards_per_turn; ++i) {
+        const ssize_t got = recv(c.fd, window_.data(), window_.size(), MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return close_connection(c);
+        if (got < 0 && errno == EAGAIN) return;
+    }
+    rearm(c);  // more is queued: the next turn goes on
+}
+
+void fastcgi_server::dispatch(connection& c) {  // with mutex_ held
+    c.at = phase::busy;
+    ++busy_;
+    ready_.push_back(&c);
+    if (ready_.size() <= idle_workers_)
+        ready_changed_.notify_one();
+    else if (workers_.size() < worker_cap)
+        workers_.emplace_back([this] { work(); });
+}
+
+// Closes what has waited too long and cuts off answers that take too long to
+// write; the next deadline (with mutex_ held).
+steady::time_point fastcgi_server::sweep(steady::time_point now) {
+    steady::time_point next = no_deadline;
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        connection& c = (it++)->second;
+        if (c.deadline > now) {
+            next = std::min(next, c.deadline);
+            continue;
+        }
+        switch (c.at) {
+            case phase::waiting:
+                if (c.request.state == request_state::partial_body) {
+                    c.request.state = request_state::body_too_long;
+                    dispatch(c);
+                } else {
+                    close_connection(c);
+                }
+                break;
+            case phase::busy:
+                // Its blocked write returns, and the worker closes it.
+                if (!c.timed_out) shutdown(c.fd, SHUT_RDWR);
+                c.timed_out = true;
+                break;
+            case phase::lingering:
+                close_connection(c);
+                break;
+        }
+    }
+    return next;
+}
+
+// No new connection, no new request: the waiting connections close, the
+// busy ones finish their answers.
+void fastcgi_server::begin_stop() {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+    if (accepting_) epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    accepting_ = false;
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        connection& c = (it++)->second;
+        if (c.at == phase::waiting) close_connection(c);
+    }
+}
+
+void fastcgi_server::close_connection(connection& c) {  // with mutex_ held
+    close(c.fd);  // which takes it out of epoll: no other descriptor refers to it
+    connections_.erase(c.fd);
+}
+
+// Reports to the loop what is queued on the connection already, and what comes next.
+void fastcgi_server::rearm(connection& c) {
+    epoll_event event{connection_events, {.u64 = c.key}};
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &event) != 0) close_connection(c);
+}
+
+void fastcgi_server::work() {
+    FCGX_Request request;
+    FCGX_InitRequest(&request, -1, 0);  // no listening socket: libfcgi never accepts
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_workers_;
+        ready_changed_.wait(lock, [this] { return !ready_.empty() || workers_done_; });
+        --idle_workers_;
+        if (ready_.empty()) return;
+        connection& c = *ready_.front();
+        ready_.pop_front();
+        lock.unlock();
+        const bool answered = answer(c, request);
+        lock.lock();
+        finish(c, answered);
+    }
+}
+
+// Reads the whole request through libfcgi and writes its answer; whether all went out.
+bool fastcgi_server::answer(connection& c, FCGX_Request& request) {
+    // libfcgi gets a descriptor of its own, and closes it when a write fails; the
+    // connection's stays open until the loop or this worker closes it.
+    request.ipcFd = fcntl(c.fd, F_DUPFD_CLOEXEC, 0);
+    if (request.ipcFd < 0) return false;
+    request.keepConnection = 1;  // or FCGX_Accept_r would close it before reading
+    request.detached = 1;        // a plain close: libfcgi's own lingering close would wait on the client
+    if (FCGX_Accept_r(&request) < 0) return false;  // it had closed its descriptor then
+
+    http_request http;
+    http.method = FCGX_GetParam("REQUEST_METHOD", request.envp);
+    http.query = FCGX_GetParam("QUERY_STRING", request.envp);
+    http.if_none_match = FCGX_GetParam("HTTP_IF_NONE_MATCH", request.envp);
+    http.pixel_cap = settings_.pixel_cap;
+    http_response response;
+    {
+        std::lock_guard drawing(drawing_);
+        response = http_answer(http);
+    }
+    {
+        // Drawing took what it took; writing has a time limit of its own.
+        std::lock_guard lock(mutex_);
+        c.deadline = steady::now() + settings_.request_time;
+    }
+    FCGX_PutStr(response.bytes.data(), static_cast<int>(response.bytes.size()), request.out);
+    // A whole request's body lies in the queue: read to its end, so that a kept
+    // connection starts clean at the next request.
+    if (c.request.state == request_state::whole) {
+        std::array<char, 4096> body;
+        while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
+        }
+    }
+    request.keepConnection = 1;
+    request.detached = 1;
+    FCGX_Finish_r(&request);  // the end of the answer; closes libfcgi's descriptor on a failed write
+    if (request.ipcFd < 0) return false;
+    close(request.ipcFd);
+    request.ipcFd = -1;
+    return true;
+}
+
+// A connection's answer is out: kept for the web server's next request, or
+// closed, or, with body bytes unread, lingering (with mutex_ held).
+void fastcgi_server::finish(connection& c, bool answered) {
+    --busy_;
+    if (!answered || c.timed_out) return close_connection(c);
+    const bool read_whole = c.request.state == request_state::whole && !c.more_after;
+    // Only a connection accepted below the cap is kept: one kept is never dropped.
+    const bool keep = read_whole && c.request.keep_connection && c.may_keep && !stopping_;
+    c.request = {};
+    c.wanted = FCGI_HEADER_LEN;
+    c.at = phase::waiting;
+    if (keep) {
+        c.kept = true;
+        c.deadline = no_deadline;
+        return rearm(c);
+    }
+    if (read_whole) return close_connection(c);
+    // Bytes left unread would make the close a reset, which may cost the web
+    // server the answer: the answer ends with a FIN, and what else comes is
+    // thrown away until the web server closes, or the time is up.
+    shutdown(c.fd, SHUT_WR);
+    c.at = phase::lingering;
+    c.deadline = steady::now() + settings_.request_time;
+    rearm(c);
+}
 
 }  // namespace
 
@@ -202,26 +554,46 @@ int serve_fastcgi() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
     mallopt(M_ARENA_MAX, 1);
-    const long long pixel_cap = server_pixel_cap(std::getenv("BARIMG_MAX_PIXELS"));
     if (FCGX_Init() != 0) return 1;
-    // SIGTERM and SIGUSR1 (libfcgi's graceful stop) reach this thread alone, by
-    // sigwait; the serving threads, which inherit the mask, finish their request first.
+
+    // SIGTERM and SIGUSR1 (libfcgi's graceful stop) are read from a signalfd by
+    // the loop; blocked in every thread, they interrupt no read or write.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    struct sigaction wake = {};
-    wake.sa_handler = ignore_signal;  // without SA_RESTART, so that accept and poll return
-    sigemptyset(&wake.sa_mask);
-    sigaction(fastcgi_server::wake_signal, &wake, nullptr);
+    const int signals = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signals < 0) return 1;
 
-    fastcgi_server server(pixel_cap);
-    server.start();
-    int received = 0;
-    sigwait(&stop_signals, &received);
-    server.stop();
-    return 0;
+    const int listener = FCGI_LISTENSOCK_FILENO;
+    // Accepting never waits: the pool's other processes take connections from the same socket.
+    fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
+    // A whole request must fit in a connection's receive queue to be looked at there.
+    int receive_buffer = 0;
+    socklen_t size = sizeof receive_buffer;
+    const int wanted_buffer = static_cast<int>(2 * request_window);
+    if (getsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receive_buffer, &size) == 0 && receive_buffer < wanted_buffer)
+        setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &wanted_buffer, sizeof wanted_buffer);
+
+    // Room for the kept connections, as many again for new ones, and the workers' descriptors.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t wanted_files = 2 * connection_cap + worker_cap + 64;
+    if (files.rlim_cur < wanted_files && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min(files.rlim_max, wanted_files);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const rlim_t spare_files = files.rlim_cur > worker_cap + 64 ? files.rlim_cur - worker_cap - 64 : 2;
+
+    server_settings settings{server_pixel_cap(std::getenv("BARIMG_MAX_PIXELS")),
+                             request_time(std::getenv("BARIMG_REQUEST_TIMEOUT")),
+                             std::min<std::size_t>(connection_cap, spare_files / 2),
+                             web_server_addresses(std::getenv("FCGI_WEB_SERVER_ADDRS"))};
+    fastcgi_server server(listener, std::move(settings));
+    const int status = server.run(signals);
+    close(signals);
+    return status;
 }
 
 }  // namespace barimg
