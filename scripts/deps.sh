@@ -9,7 +9,7 @@
 #                           lighttpd, curl, nginx, spawn-fcgi, wrk, Chromium and Node.js for the web tests,
 #                           dpkg-dev, file and man-db for the package test,
 #                           python3 and iso-codes to check the generated GS1 tables (python3 the glyph table too)
-#   scripts/deps.sh web     lighttpd, to serve the try-it page
+#   scripts/deps.sh web     lighttpd, nginx and spawn-fcgi, to serve the try-it page
 #   scripts/deps.sh fonts   xfonts-base, whose ISO 8859-1 fonts scripts/latin1_glyphs.py reads
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
 #   scripts/deps.sh bench   hyperfine, zint (the yardstick), wrk, lighttpd, nginx, spawn-fcgi, Google Benchmark
@@ -17,7 +17,7 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev libfcgi-dev nettle-dev)
 test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils xfonts-base poppler-utils ghostscript qpdf python3-pil lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
-web=(lighttpd)
+web=(lighttpd nginx-light spawn-fcgi)
 fonts=(xfonts-base python3)
 fuzz=(clang-14 libclang-rt-14-dev)
 bench=(hyperfine zint zxing-cpp-tools wrk lighttpd nginx-light spawn-fcgi curl iproute2 libbenchmark-dev python3)
