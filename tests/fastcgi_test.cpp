@@ -1,6 +1,6 @@
 // barimg.cgi as a FastCGI server: behind lighttpd's mod_fastcgi, and in
-// spawn-fcgi pools behind nginx with its cache, on free loopback ports and
-// stopped by PID. Every answer equals the CGI answer; nginx answers 304 for
+// spawn-fcgi pools on Unix sockets behind nginx with its cache, on free
+// loopback ports and stopped by PID. Every answer equals the CGI answer; nginx answers 304 for
 // a tag the client has; a pool killed under load loses no request.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,14 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/fastcgi_pools.hpp"
 #include "support/program.hpp"
 
 namespace {
@@ -119,110 +120,41 @@ answer fetch(int port, const request_case& c, const std::vector<std::string>& ex
 // The headers barimg.cgi sets, as the client must see them.
 void expect_same_answer(const answer& over_http, const answer& cgi) {
     EXPECT_EQ(over_http.status, cgi.status);
-    for (const char* name : {"content-type", "content-length", "etag", "cache-control", "x-content-type-options",
-                             "allow"})
+    for (const char* name :
+         {"content-type", "content-length", "etag", "cache-control", "x-content-type-options", "allow"})
         EXPECT_EQ(over_http.header(name), cgi.header(name)) << name;
     EXPECT_EQ(over_http.body, cgi.body);
-}
-
-// spawn-fcgi's pool: its processes' PIDs from the PID file, stopped on destruction.
-class fastcgi_pool {
-public:
-    fastcgi_pool(int port, int processes) : port_(port) {
-        const std::string pid_file = dir_.path("pool.pid");
-        run_program("spawn-fcgi", {"-a", "127.0.0.1", "-p", std::to_string(port), "-F", std::to_string(processes), "-P",
-                                   pid_file, "--", BARIMG_CGI_PROGRAM});
-        const std::string pids = file_exists(pid_file) ? read_file(pid_file) : "";
-        for (std::size_t at = 0; at < pids.size();) {
-            const std::size_t end = pids.find('\n', at);
-            pids_.push_back(std::stoi(pids.substr(at, end - at)));
-            at = end == std::string::npos ? pids.size() : end + 1;
-        }
-    }
-    ~fastcgi_pool() { stop(); }
-    // SIGTERM to every process; the PIDs it went to.
-    std::vector<int> stop() {
-        for (int pid : pids_) kill(pid, SIGTERM);
-        return std::exchange(pids_, {});
-    }
-    bool up() const { return !pids_.empty() && wait_for_port(port_, 5000); }
-    const std::vector<int>& pids() const { return pids_; }
-
-private:
-    scratch_dir dir_;
-    int port_;
-    std::vector<int> pids_;
-};
-
-std::string replaced(std::string text, const std::string& name, const std::string& value) {
-    for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
-    return text;
 }
 
 class nginx_pools : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        state_ = std::make_unique<scratch_dir>();
-        pool_ports_ = {free_loopback_port(), free_loopback_port()};
-        for (int port : pool_ports_) pools_.push_back(std::make_unique<fastcgi_pool>(port, 2));
-        port_ = free_loopback_port();
-        std::string servers;
-        for (int port : pool_ports_) servers += "server 127.0.0.1:" + std::to_string(port) + " max_fails=0;\n    ";
-        std::string conf = read_file(std::string(BARIMG_SOURCE_DIR) + "/web/nginx.conf");
-        conf = replaced(conf, "@STATE@", state_->path(""));
-        conf = replaced(conf, "@POOLS@", servers);
-        conf = replaced(conf, "@PORT@", std::to_string(port_));
-        conf = replaced(conf, "@WEB_ROOT@", std::string(BARIMG_SOURCE_DIR) + "/web/www");
-        // nginx started by root hands its work to "nobody", who may not write the scratch directory.
-        if (geteuid() == 0) conf = "user root;\n" + conf;
-        write_file(state_->path("nginx.conf"), conf);
-        nginx_ = std::make_unique<background_process>(
-            file_exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx",
-            std::vector<std::string>{"-c", state_->path("nginx.conf"), "-p", state_->path("")},
-            std::vector<std::string>{});
-        up_ = wait_for_port(port_, 5000) && pools_[0]->up() && pools_[1]->up();
+        sockets_ = std::make_unique<scratch_dir>();
+        for (const char* name : {"1.socket", "2.socket"})
+            pools_.push_back(std::make_unique<fastcgi_pool>(sockets_->path(name), 2));
+        nginx_ = std::make_unique<nginx_front>(std::vector<std::string>{pools_[0]->upstream(), pools_[1]->upstream()});
+        up_ = nginx_->up() && pools_[0]->up() && pools_[1]->up();
+        port_ = nginx_->port();
     }
     static void TearDownTestSuite() {
         nginx_.reset();
         pools_.clear();
-        state_.reset();
+        sockets_.reset();
     }
     void SetUp() override { ASSERT_TRUE(up_) << "nginx or the FastCGI pools did not start"; }
 
     static int port_;
     static bool up_;
-    static std::vector<int> pool_ports_;
+    static std::unique_ptr<scratch_dir> sockets_;
     static std::vector<std::unique_ptr<fastcgi_pool>> pools_;
-    static std::unique_ptr<scratch_dir> state_;
-    static std::unique_ptr<background_process> nginx_;
+    static std::unique_ptr<nginx_front> nginx_;
 };
 
 int nginx_pools::port_ = 0;
 bool nginx_pools::up_ = false;
-std::vector<int> nginx_pools::pool_ports_;
+std::unique_ptr<scratch_dir> nginx_pools::sockets_;
 std::vector<std::unique_ptr<fastcgi_pool>> nginx_pools::pools_;
-std::unique_ptr<scratch_dir> nginx_pools::state_;
-std::unique_ptr<background_process> nginx_pools::nginx_;
-
-// wrk through nginx with another image in every request (the query a Lua expression of
-// the request's number n), so that each reaches a pool; wrk's report.
-program_run load_with_distinct_images(int port, const std::string& query, std::vector<std::string> options) {
-    scratch_dir dir;
-    write_file(dir.path("distinct.lua"),
-               "local n = 0\n"
-               "request = function()\n"
-               "  n = n + 1\n"
-               "  return wrk.format('GET', '/cgi-bin/barimg.cgi?' .. " + query + ")\n"
-               "end\n");
-    options.insert(options.end(), {"-s", dir.path("distinct.lua"), "http://127.0.0.1:" + std::to_string(port) + "/"});
-    return run_program("wrk", options);
-}
-
-void expect_no_failed_request(const program_run& load) {
-    EXPECT_NE(load.out.find("requests in"), std::string::npos) << load.out;
-    EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
-    EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
-}
+std::unique_ptr<nginx_front> nginx_pools::nginx_;
 
 TEST_F(nginx_pools, answer_as_the_cgi_program_does_twice_over) {
     // The second round comes from nginx's cache where it may be cached.
@@ -249,8 +181,9 @@ TEST_F(nginx_pools, answer_304_to_a_tag_the_client_has) {
 TEST_F(nginx_pools, answer_405_in_full_whatever_body_comes_with_it) {
     // A body nobody reads: a connection closed with bytes unread is reset, which can cut
     // the 405 short or turn it into a 502. A few tries of each size, since it is a race.
+    // Past nginx's client_max_body_size (1 MiB) the request reaches barimg without its body.
     const answer cgi = cgi_answer({"post", "POST", "-JAN&4901234567894&-PNG"});
-    for (std::size_t bytes : {10000, 100000, 500000}) {
+    for (std::size_t bytes : {10000, 100000, 500000, 2000000}) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             SCOPED_TRACE(std::to_string(bytes) + " bytes, attempt " + std::to_string(attempt));
             expect_same_answer(fetch(port_, {"post_with_a_body", "POST", "-JAN&4901234567894&-PNG", bytes}), cgi);
@@ -259,8 +192,8 @@ TEST_F(nginx_pools, answer_405_in_full_whatever_body_comes_with_it) {
 }
 
 TEST_F(nginx_pools, answer_a_crowd_of_clients_over_kept_connections) {
-    // Far more concurrent requests than processes, and more than their threads (64 each)
-    // could keep: nginx keeps what connections it can, and not one request may wait on a
+    // Far more concurrent requests than processes, and more than they answer at once (64
+    // each): nginx keeps what connections it wants, and not one request may wait on a
     // connection queued behind kept ones until it times out.
     const program_run load = load_with_distinct_images(port_, "'-C128&crowd-' .. n .. '&-PNG'",
                                                        {"-t", "2", "-c", "300", "-d", "3s", "--timeout", "2s"});
@@ -289,10 +222,10 @@ TEST(lighttpd_fastcgi, answers_as_the_cgi_program_does) {
     scratch_dir dir;
     const int port = free_loopback_port();
     const std::string lighttpd = file_exists("/usr/sbin/lighttpd") ? "/usr/sbin/lighttpd" : "lighttpd";
-    background_process server(
-        lighttpd, {"-D", "-f", std::string(BARIMG_SOURCE_DIR) + "/web/lighttpd-fastcgi.conf"},
-        {std::string("BARIMG_WEB_ROOT=") + BARIMG_SOURCE_DIR + "/web/www", std::string("BARIMG_CGI=") + BARIMG_CGI_PROGRAM,
-         "BARIMG_PORT=" + std::to_string(port), "BARIMG_SOCKET=" + dir.path("barimg.socket")});
+    background_process server(lighttpd, {"-D", "-f", std::string(BARIMG_SOURCE_DIR) + "/web/lighttpd-fastcgi.conf"},
+                              {std::string("BARIMG_WEB_ROOT=") + BARIMG_SOURCE_DIR + "/web/www",
+                               std::string("BARIMG_CGI=") + BARIMG_CGI_PROGRAM, "BARIMG_PORT=" + std::to_string(port),
+                               "BARIMG_SOCKET=" + dir.path("barimg.socket")});
     ASSERT_TRUE(wait_for_port(port, 5000));
     for (int round = 0; round < 2; ++round)
         for (const request_case& c : request_cases) {
