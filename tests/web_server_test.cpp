@@ -2,6 +2,7 @@
 // configuration on a free loopback port, fetched with curl.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,15 +23,23 @@ class web_server : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         port_ = free_loopback_port();
+        // The program as installed, with what a packager's or an editor's files leave beside it.
+        bin_ = std::make_unique<scratch_dir>();
+        std::filesystem::create_symlink(BARIMG_CGI_PROGRAM, bin_->path("barimg.cgi"));
+        for (const char* left : {"barimg.cgi~", "barimg.cgi.bak", "barimg.cgi.dpkg-old"})
+            write_file(bin_->path(left), "not to be served\n");
         const std::string lighttpd = file_exists("/usr/sbin/lighttpd") ? "/usr/sbin/lighttpd" : "lighttpd";
         server_ = std::make_unique<background_process>(
             lighttpd, std::vector<std::string>{"-D", "-f", std::string(BARIMG_SOURCE_DIR) + "/web/lighttpd.conf"},
             std::vector<std::string>{std::string("BARIMG_WEB_ROOT=") + BARIMG_SOURCE_DIR + "/web/www",
-                                     std::string("BARIMG_CGI=") + BARIMG_CGI_PROGRAM,
+                                     "BARIMG_CGI=" + bin_->path("barimg.cgi"),
                                      "BARIMG_PORT=" + std::to_string(port_)});
         up_ = wait_for_port(port_, 5000);
     }
-    static void TearDownTestSuite() { server_.reset(); }
+    static void TearDownTestSuite() {
+        server_.reset();
+        bin_.reset();
+    }
 
     void SetUp() override { ASSERT_TRUE(up_) << "lighttpd did not start on port " << port_; }
 
@@ -45,11 +54,13 @@ protected:
     static int port_;
     static bool up_;
     static std::unique_ptr<background_process> server_;
+    static std::unique_ptr<scratch_dir> bin_;
 };
 
 int web_server::port_ = 0;
 bool web_server::up_ = false;
 std::unique_ptr<background_process> web_server::server_;
+std::unique_ptr<scratch_dir> web_server::bin_;
 
 bool has_header(const std::string& headers, const std::string& line) {
     return headers.find(line + "\r\n") != std::string::npos;
@@ -94,6 +105,15 @@ TEST_F(web_server, serves_the_page) {
     const http_answer answer = fetch("/");
     EXPECT_EQ(answer.status, 200);
     EXPECT_NE(answer.body.find("cgi-bin/barimg.cgi"), std::string::npos);
+}
+
+TEST_F(web_server, serves_the_program_at_its_exact_url_and_nothing_beside_it) {
+    for (const char* path : {"/cgi-bin/barimg.cgi~", "/cgi-bin/barimg.cgi.bak", "/cgi-bin/barimg.cgi.dpkg-old",
+                             "/cgi-bin/barimg.cgi/", "/cgi-bin/barimg.cgix?-JAN&4901234567894"}) {
+        const http_answer answer = fetch(path);
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body.find("not to be served"), std::string::npos) << path;
+    }
 }
 
 TEST_F(web_server, never_serves_its_own_configuration) {

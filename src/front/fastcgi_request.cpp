@@ -62,8 +62,9 @@ request_scan scan_fastcgi_request(std::string_view bytes) {
         const unsigned id = byte_at(bytes, at + 2) << 8 | byte_at(bytes, at + 3);
         const std::size_t content = byte_at(bytes, at + 4) << 8 | byte_at(bytes, at + 5);
         const std::size_t end = at + FCGI_HEADER_LEN + content + byte_at(bytes, at + 6);
-        const unsigned expected_type =
-            at_stage == stage::begin ? FCGI_BEGIN_REQUEST : at_stage == stage::params ? FCGI_PARAMS : FCGI_STDIN;
+        const unsigned expected_type = at_stage == stage::begin    ? FCGI_BEGIN_REQUEST
+                                       : at_stage == stage::params ? FCGI_PARAMS
+                                                                   : FCGI_STDIN;
         // One request at a time, in order: no management record (GET_VALUES and the
         // unknown ones), no second request, no other stream.
         if (version != FCGI_VERSION_1 || type != expected_type || id == FCGI_NULL_REQUEST_ID) return refused;

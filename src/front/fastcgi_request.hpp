@@ -24,18 +24,18 @@ inline constexpr std::size_t fastcgi_body_limit = 64 * 1024;
 inline constexpr std::size_t fastcgi_record_limit = 64;
 
 enum class request_state {
-    partial_head,  // more bytes are needed before the head is whole
-    partial_body,  // the head is whole; more bytes are needed for the body
-    whole,         // head and body, through the empty STDIN record
-    body_too_long, // the head is whole, the body goes past the limits
-    refused,       // not a request a web server sends, or a head too long
+    partial_head,   // more bytes are needed before the head is whole
+    partial_body,   // the head is whole; more bytes are needed for the body
+    whole,          // head and body, through the empty STDIN record
+    body_too_long,  // the head is whole, the body goes past the limits
+    refused,        // not a request a web server sends, or a head too long
 };
 
 struct request_scan {
     request_state state = request_state::partial_head;
-    std::size_t wanted = 0;         // partial: look again once this many bytes have arrived
-    std::size_t length = 0;         // whole: the request's bytes
-    bool keep_connection = false;   // the web server asked to keep the connection (FCGI_KEEP_CONN)
+    std::size_t wanted = 0;        // partial: look again once this many bytes have arrived
+    std::size_t length = 0;        // whole: the request's bytes
+    bool keep_connection = false;  // the web server asked to keep the connection (FCGI_KEEP_CONN)
 };
 
 // The state of the request that begins these bytes, the first bytes a

@@ -63,7 +63,7 @@ constexpr steady::time_point no_deadline = steady::time_point::max();
 // Requests served at once, a thread each; one image is drawn at a time.
 constexpr std::size_t worker_cap = 64;
 // Connections kept open for their web server, at most (fewer when the
-// process may open fewer than about twice as many files).
+// process may open fewer than four times as many files).
 constexpr std::size_t connection_cap = 1024;
 // How often deadlines are looked at while any runs.
 constexpr auto sweep_interval = std::chrono::milliseconds(100);
@@ -117,9 +117,8 @@ public:
             address = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
         else
             return false;
-        return std::any_of(allowed_.begin(), allowed_.end(), [&](const in6_addr& a) {
-            return std::memcmp(&a, &address, sizeof a) == 0;
-        });
+        return std::any_of(allowed_.begin(), allowed_.end(),
+                           [&](const in6_addr& a) { return std::memcmp(&a, &address, sizeof a) == 0; });
     }
 
 private:
@@ -262,8 +261,10 @@ int fastcgi_server::run(int signals) {
                 if (found == connections_.end() || found->second.key != key) continue;
                 connection& c = found->second;
                 // A busy connection's worker re-arms it, and what came meanwhile is reported then.
-                if (c.at == phase::waiting) look(c, events[i].events, now);
-                else if (c.at == phase::lingering) discard(c);
+                if (c.at == phase::waiting)
+                    look(c, events[i].events, now);
+                else if (c.at == phase::lingering)
+                    discard(c);
             }
         }
         if (!accepting_ && !stopping_ && now >= accept_resumes_) {
@@ -352,8 +353,8 @@ void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_poin
         if (c.kept && c.deadline == no_deadline) c.deadline = now + settings_.request_time;
         // Peek only once what is wanted has come, so that a request is read about once a record.
         if (static_cast<std::size_t>(queued) >= c.wanted) {
-            const ssize_t peeked = recv(c.fd, window_.data(), std::min<std::size_t>(queued, window_.size()),
-                                        MSG_PEEK | MSG_DONTWAIT);
+            const ssize_t peeked =
+                recv(c.fd, window_.data(), std::min<std::size_t>(queued, window_.size()), MSG_PEEK | MSG_DONTWAIT);
             if (peeked <= 0) return close_connection(c);
             c.request = scan_fastcgi_request(std::string_view(window_.data(), static_cast<std::size_t>(peeked)));
             switch (c.request.state) {
@@ -447,7 +448,7 @@ void fastcgi_server::begin_stop() {
 }
 
 void fastcgi_server::close_connection(connection& c) {  // with mutex_ held
-    close(c.fd);  // which takes it out of epoll: no other descriptor refers to it
+    close(c.fd);                                        // which takes it out of epoll: no other descriptor refers to it
     connections_.erase(c.fd);
 }
 
@@ -576,19 +577,18 @@ int serve_fastcgi() {
     if (getsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receive_buffer, &size) == 0 && receive_buffer < wanted_buffer)
         setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &wanted_buffer, sizeof wanted_buffer);
 
-    // Room for the kept connections, as many again for new ones, and the workers' descriptors.
+    // Kept connections may take a quarter of the files the process may open,
+    // leaving the rest to new connections, the workers' duplicates and the libraries.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    const rlim_t wanted_files = 2 * connection_cap + worker_cap + 64;
+    const rlim_t wanted_files = 4 * connection_cap;
     if (files.rlim_cur < wanted_files && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = std::min(files.rlim_max, wanted_files);
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    const rlim_t spare_files = files.rlim_cur > worker_cap + 64 ? files.rlim_cur - worker_cap - 64 : 2;
-
     server_settings settings{server_pixel_cap(std::getenv("BARIMG_MAX_PIXELS")),
                              request_time(std::getenv("BARIMG_REQUEST_TIMEOUT")),
-                             std::min<std::size_t>(connection_cap, spare_files / 2),
+                             std::min<std::size_t>(connection_cap, files.rlim_cur / 4),
                              web_server_addresses(std::getenv("FCGI_WEB_SERVER_ADDRS"))};
     fastcgi_server server(listener, std::move(settings));
     const int status = server.run(signals);
