@@ -2,8 +2,8 @@
 # Requests per second and CPU per request of barimg.cgi served four ways, all on loopback
 # with bounded wrk runs: CGI under lighttpd (a process per request), FastCGI under lighttpd
 # (mod_fastcgi's pool), FastCGI pools of spawn-fcgi behind nginx (every request another
-# EAN-13, so each reaches a pool), nginx cache hits, and the pools behind nginx with its
-# cache off. Then the memory of a FastCGI pool over 100,000 requests of mixed sizes.
+# EAN-13, so each reaches a pool; at 64 connections and at 300), nginx cache hits, and the
+# pools behind nginx with its cache off. Then the memory of a FastCGI pool over 100,000 requests of mixed sizes.
 #   bench/web.sh BUILD_DIR        (WRK_SECONDS=10, WRK_CONNECTIONS=64 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,13 +79,12 @@ BARIMG_WEB_ROOT="$PWD/web/www" BARIMG_CGI="$cgi" BARIMG_PORT="$port" BARIMG_SOCK
 lighttpd_fcgi=$!; pids+=($lighttpd_fcgi); wait_port "$port"
 measure fastcgi_lighttpd "$port" "$lighttpd_fcgi $(descendants $lighttpd_fcgi)" "http://127.0.0.1:$port$small"
 
-# Two spawn-fcgi pools of four behind nginx.
+# Two spawn-fcgi pools of four behind nginx, each on a Unix socket as web/nginx.conf has them.
 pools=""; pool_pids=""
 for i in 1 2; do
-  p=$(free_port)
-  spawn-fcgi -a 127.0.0.1 -p "$p" -F 4 -P "$work/pool$i.pid" -- "$cgi" >/dev/null
+  spawn-fcgi -s "$work/pool$i.socket" -F 4 -P "$work/pool$i.pid" -- "$cgi" >/dev/null
   pool_pids+=" $(tr '\n' ' ' < "$work/pool$i.pid")"
-  pools+="server 127.0.0.1:$p; "
+  pools+="server unix:$work/pool$i.socket; "
 done
 pids+=($pool_pids)
 port=$(free_port)
@@ -93,13 +92,13 @@ mkdir -p "$work/nginx"
 sed -e "s|@STATE@|$work/nginx|g" -e "s|@POOLS@|$pools|" -e "s|@PORT@|$port|" -e "s|@WEB_ROOT@|$PWD/web/www|" \
   web/nginx.conf > "$work/nginx.conf"
 [ "$(id -u)" -eq 0 ] && sed -i '1i user root;' "$work/nginx.conf"
-# As an operator would on a machine of its own: a worker per core, and a keys zone for the
-# million distinct images a run may ask for.
-sed -i -e 's/^worker_processes .*/worker_processes auto;/' -e 's/keys_zone=barimg:[0-9]*m/keys_zone=barimg:256m/' \
-  "$work/nginx.conf"
+# A keys zone for the million distinct images a run may ask for.
+sed -i -e 's/keys_zone=barimg:[0-9]*m/keys_zone=barimg:256m/' "$work/nginx.conf"
 /usr/sbin/nginx -c "$work/nginx.conf" -p "$work/nginx" &
 nginx_pid=$!; pids+=($nginx_pid); wait_port "$port"
 measure fastcgi_nginx "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" -s "$work/unique.lua" "http://127.0.0.1:$port/"
+connections=300 measure fastcgi_nginx_300 "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" \
+  -s "$work/unique.lua" "http://127.0.0.1:$port/"
 curl -s -o /dev/null "http://127.0.0.1:$port$small"
 measure nginx_cache_hits "$port" "$nginx_pid $(descendants $nginx_pid) $pool_pids" "http://127.0.0.1:$port$small"
 kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true
