@@ -4,6 +4,7 @@
 #include <fastcgi.h>
 #include <fcgiapp.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,12 +27,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "front/driver.hpp"
@@ -60,7 +63,7 @@ namespace {
 using steady = std::chrono::steady_clock;
 constexpr steady::time_point no_deadline = steady::time_point::max();
 
-// Requests served at once, a thread each; one image is drawn at a time.
+// Long answers written at once, a thread each.
 constexpr std::size_t worker_cap = 64;
 // Connections kept open for their web server, at most (fewer when the
 // process may open fewer than four times as many files).
@@ -143,7 +146,7 @@ struct server_settings {
 
 enum class phase {
     waiting,    // for a request to arrive whole: the loop's
-    busy,       // being answered: a worker's
+    writing,    // an answer too long to write at once: a worker's
     lingering,  // answered, its unread body discarded until the web server closes: the loop's
 };
 
@@ -158,15 +161,21 @@ struct connection {
     request_scan request;
     bool more_after = false;  // bytes follow the request: not a connection to keep
     bool timed_out = false;   // its answer took too long to write and was cut off
+    // writing: the request as libfcgi read it, and the answer
+    std::unique_ptr<FCGX_Request> fastcgi;
+    std::string answer;
 };
 
-// A FastCGI server that owns its connections: one loop (the thread that
+// A FastCGI server that owns its connections. One loop (the thread that
 // called run) accepts, watches every waiting connection with epoll and
-// keeps their deadlines, and hands a request to a worker thread only once
-// it lies whole in the receive queue. libfcgi then reads it from there,
-// without waiting, over a duplicate of the connection's descriptor, and
-// writes the answer. So a client that stalls costs a connection and none of
-// the threads, and accepting never waits behind a connection's reading.
+// keeps the deadlines. It looks at a request where it lies, in the receive
+// queue, and only once the request is there whole does libfcgi read it,
+// without waiting, over a duplicate of the connection's descriptor. The
+// loop draws the answer, one image at a time, and writes it when it fits in
+// the socket's free send space; a longer one is written by a worker thread,
+// which may wait on the web server within the answer's deadline. So a
+// client that stalls costs a connection and no thread, and accepting never
+// waits behind a connection's reading.
 class fastcgi_server {
 public:
     fastcgi_server(int listener, server_settings settings) : listener_(listener), settings_(std::move(settings)) {}
@@ -181,39 +190,39 @@ private:
 
     void accept_connections(steady::time_point now);
     void look(connection& c, std::uint32_t events, steady::time_point now);
+    void serve(connection& c);
     void discard(connection& c);
-    void dispatch(connection& c);
     steady::time_point sweep(steady::time_point now);
     void begin_stop();
     void close_connection(connection& c);
-    void rearm(connection& c);
-    void work();
-    bool answer(connection& c, FCGX_Request& request);
+    void close_locked(connection& c);
     void finish(connection& c, bool answered);
+    void work();
 
     const int listener_;
     const server_settings settings_;
+    // The loop's own:
     int epoll_ = -1;
-    std::vector<char> window_ = std::vector<char>(request_window);  // the loop's: peeks and discards
+    std::vector<char> window_ = std::vector<char>(request_window);  // peeks and discards
+    std::unique_ptr<FCGX_Request> fastcgi_ = std::make_unique<FCGX_Request>();
     std::uint32_t generation_ = 0;
     steady::time_point accept_resumes_ = steady::time_point::min();
     bool accepting_ = true;
     int status_ = 0;
 
-    std::mutex mutex_;  // all below
+    std::mutex mutex_;  // the map and every connection's phase; all below
     std::unordered_map<int, connection> connections_;
     std::deque<connection*> ready_;
     std::condition_variable ready_changed_;
     std::vector<std::thread> workers_;
     std::size_t idle_workers_ = 0;
-    std::size_t busy_ = 0;
+    std::size_t writing_ = 0;
     bool stopping_ = false;
     bool workers_done_ = false;
-
-    std::mutex drawing_;  // one image at a time
 };
 
 int fastcgi_server::run(int signals) {
+    FCGX_InitRequest(fastcgi_.get(), -1, 0);  // no listening socket: libfcgi never accepts
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     if (epoll_ < 0) return 1;
     epoll_event listen_event{EPOLLIN | EPOLLEXCLUSIVE, {.u64 = listener_key}};
@@ -231,9 +240,9 @@ int fastcgi_server::run(int signals) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_ && connections_.empty()) break;
-            // A busy connection's deadline is set by its worker: look while any is busy.
+            // A writing connection's deadline is kept by the loop too: look while any writes.
             steady::time_point wake = next_deadline;
-            if (busy_ > 0 || stopping_) wake = std::min(wake, last_sweep + sweep_interval);
+            if (writing_ > 0 || stopping_) wake = std::min(wake, last_sweep + sweep_interval);
             if (!accepting_ && !stopping_) wake = std::min(wake, accept_resumes_);
             if (wake != no_deadline) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - steady::now()).count();
@@ -245,34 +254,38 @@ int fastcgi_server::run(int signals) {
             status_ = 1;
             begin_stop();
         }
-        const steady::time_point now = steady::now();
         for (int i = 0; i < count; ++i) {
             const std::uint64_t key = events[i].data.u64;
             if (key == listener_key) {
-                accept_connections(now);
-            } else if (key == signals_key) {
+                accept_connections(steady::now());
+                continue;
+            }
+            if (key == signals_key) {
                 signalfd_siginfo received;
                 while (read(signals, &received, sizeof received) == sizeof received) {
                 }
                 begin_stop();
-            } else {
+                continue;
+            }
+            connection* c = nullptr;
+            {
                 std::lock_guard lock(mutex_);
                 const auto found = connections_.find(static_cast<int>(key & 0xffffffff));
-                if (found == connections_.end() || found->second.key != key) continue;
-                connection& c = found->second;
-                // A busy connection's worker re-arms it, and what came meanwhile is reported then.
-                if (c.at == phase::waiting)
-                    look(c, events[i].events, now);
-                else if (c.at == phase::lingering)
-                    discard(c);
+                // A writing connection's worker hands it back re-armed, and what came meanwhile is reported then.
+                if (found != connections_.end() && found->second.key == key && found->second.at != phase::writing)
+                    c = &found->second;
             }
+            if (c && c->at == phase::waiting)
+                look(*c, events[i].events, steady::now());
+            else if (c)
+                discard(*c);
         }
+        const steady::time_point now = steady::now();
         if (!accepting_ && !stopping_ && now >= accept_resumes_) {
             epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event);
             accepting_ = true;
         }
         if (now - last_sweep >= sweep_interval || now >= next_deadline) {
-            std::lock_guard lock(mutex_);
             next_deadline = sweep(now);
             last_sweep = now;
         }
@@ -291,7 +304,8 @@ void fastcgi_server::accept_connections(steady::time_point now) {
     for (int i = 0; i < accepts_per_turn; ++i) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        // Non-blocking: the loop never waits on a connection; a worker writing a long answer may.
+        const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             switch (errno) {
                 case EAGAIN:  // another process of the pool took it
@@ -339,11 +353,11 @@ void fastcgi_server::accept_connections(steady::time_point now) {
         c.deadline = now + settings_.request_time;
         epoll_event event{connection_events, {.u64 = c.key}};
         // Reported at once when the request is already there.
-        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) close_connection(c);
+        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) close_locked(c);
     }
 }
 
-// A waiting connection received bytes or was shut down (with mutex_ held).
+// A waiting connection received bytes or was shut down.
 void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_point now) {
     int queued = 0;
     if (ioctl(c.fd, FIONREAD, &queued) != 0) return close_connection(c);
@@ -351,7 +365,7 @@ void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_poin
     if (queued > 0) {
         // A kept connection's next request: its time runs from its first byte.
         if (c.kept && c.deadline == no_deadline) c.deadline = now + settings_.request_time;
-        // Peek only once what is wanted has come, so that a request is read about once a record.
+        // Peek only once what is wanted has come, so that a request is looked at about once a record.
         if (static_cast<std::size_t>(queued) >= c.wanted) {
             const ssize_t peeked =
                 recv(c.fd, window_.data(), std::min<std::size_t>(queued, window_.size()), MSG_PEEK | MSG_DONTWAIT);
@@ -362,9 +376,9 @@ void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_poin
                     return close_connection(c);
                 case request_state::whole:
                     c.more_after = static_cast<std::size_t>(peeked) > c.request.length;
-                    return dispatch(c);
+                    return serve(c);
                 case request_state::body_too_long:
-                    return dispatch(c);
+                    return serve(c);
                 case request_state::partial_head:
                 case request_state::partial_body:
                     c.wanted = c.request.wanted;
@@ -376,65 +390,117 @@ void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_poin
     // The web server has stopped sending: an unfinished body is answered all the same.
     if (c.request.state == request_state::partial_body) {
         c.request.state = request_state::body_too_long;
-        return dispatch(c);
+        return serve(c);
     }
     close_connection(c);
 }
 
-// A lingering connection's unread body, thrown away (with mutex_ held).
+// Whether this many bytes, framed in records, fit in the socket's free send
+// space, with room to spare for the kernel's bookkeeping: then writing them
+// cannot wait.
+bool fits_at_once(int fd, std::size_t bytes) {
+    int buffer = 0;
+    int queued = 0;
+    socklen_t size = sizeof buffer;
+    if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &size) != 0 || ioctl(fd, SIOCOUTQ, &queued) != 0) return false;
+    const std::size_t framed = bytes + bytes / 1024 + 64;  // a header and padding per 8 KiB, END_REQUEST
+    return queued < buffer && 2 * framed <= static_cast<std::size_t>(buffer - queued);
+}
+
+// Reads the whole request through libfcgi and draws its answer; writes it,
+// or hands it to a worker when it is too long to write at once.
+void fastcgi_server::serve(connection& c) {
+    FCGX_Request& request = *fastcgi_;
+    // libfcgi gets a descriptor of its own, and closes it when a write fails; the
+    // connection's stays open until the loop or a worker closes it.
+    request.ipcFd = fcntl(c.fd, F_DUPFD_CLOEXEC, 0);
+    if (request.ipcFd < 0) return close_connection(c);
+    request.keepConnection = 1;  // or FCGX_Accept_r would close it before reading
+    request.detached = 1;        // a plain close: libfcgi's own lingering close would wait on the client
+    if (FCGX_Accept_r(&request) < 0) return close_connection(c);  // it had closed its descriptor then
+
+    http_request http;
+    http.method = FCGX_GetParam("REQUEST_METHOD", request.envp);
+    http.query = FCGX_GetParam("QUERY_STRING", request.envp);
+    http.if_none_match = FCGX_GetParam("HTTP_IF_NONE_MATCH", request.envp);
+    http.pixel_cap = settings_.pixel_cap;
+    http_response response = http_answer(http);
+    if (!fits_at_once(c.fd, response.bytes.size())) {
+        std::lock_guard lock(mutex_);
+        c.fastcgi = std::exchange(fastcgi_, std::make_unique<FCGX_Request>());
+        FCGX_InitRequest(fastcgi_.get(), -1, 0);
+        c.answer = std::move(response.bytes);
+        c.at = phase::writing;
+        c.deadline = steady::now() + settings_.request_time;
+        ++writing_;
+        ready_.push_back(&c);
+        if (ready_.size() <= idle_workers_)
+            ready_changed_.notify_one();
+        else if (workers_.size() < worker_cap)
+            workers_.emplace_back([this] { work(); });
+        return;
+    }
+    FCGX_PutStr(response.bytes.data(), static_cast<int>(response.bytes.size()), request.out);
+    // A whole request's body lies in the queue: read to its end, so that a kept
+    // connection starts clean at the next request.
+    std::array<char, 4096> body;
+    if (c.request.state == request_state::whole)
+        while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
+        }
+    request.keepConnection = 1;
+    request.detached = 1;
+    FCGX_Finish_r(&request);  // the end of the answer; closes libfcgi's descriptor on a failed write
+    const bool answered = request.ipcFd >= 0;
+    if (answered) close(request.ipcFd);
+    request.ipcFd = -1;
+    std::lock_guard lock(mutex_);
+    finish(c, answered);
+}
+
+// A lingering connection's unread body, thrown away.
 void fastcgi_server::discard(connection& c) {
     for (int i = 0; i < discards_per_turn; ++i) {
         const ssize_t got = recv(c.fd, window_.data(), window_.size(), MSG_DONTWAIT);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return close_connection(c);
         if (got < 0 && errno == EAGAIN) return;
     }
-    rearm(c);  // more is queued: the next turn goes on
-}
-
-void fastcgi_server::dispatch(connection& c) {  // with mutex_ held
-    c.at = phase::busy;
-    ++busy_;
-    ready_.push_back(&c);
-    if (ready_.size() <= idle_workers_)
-        ready_changed_.notify_one();
-    else if (workers_.size() < worker_cap)
-        workers_.emplace_back([this] { work(); });
+    // More is queued: the next turn goes on.
+    epoll_event event{connection_events, {.u64 = c.key}};
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &event) != 0) close_connection(c);
 }
 
 // Closes what has waited too long and cuts off answers that take too long to
-// write; the next deadline (with mutex_ held).
+// write; the next deadline.
 steady::time_point fastcgi_server::sweep(steady::time_point now) {
     steady::time_point next = no_deadline;
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        connection& c = (it++)->second;
-        if (c.deadline > now) {
-            next = std::min(next, c.deadline);
-            continue;
-        }
-        switch (c.at) {
-            case phase::waiting:
-                if (c.request.state == request_state::partial_body) {
-                    c.request.state = request_state::body_too_long;
-                    dispatch(c);
-                } else {
-                    close_connection(c);
-                }
-                break;
-            case phase::busy:
+    std::vector<connection*> expired;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [fd, c] : connections_) {
+            if (c.deadline > now) {
+                next = std::min(next, c.deadline);
+            } else if (c.at != phase::writing) {
+                expired.push_back(&c);
+            } else if (!c.timed_out) {
                 // Its blocked write returns, and the worker closes it.
-                if (!c.timed_out) shutdown(c.fd, SHUT_RDWR);
+                shutdown(c.fd, SHUT_RDWR);
                 c.timed_out = true;
-                break;
-            case phase::lingering:
-                close_connection(c);
-                break;
+            }
+        }
+    }
+    for (connection* c : expired) {
+        if (c->at == phase::waiting && c->request.state == request_state::partial_body) {
+            c->request.state = request_state::body_too_long;
+            serve(*c);
+        } else {
+            close_connection(*c);
         }
     }
     return next;
 }
 
 // No new connection, no new request: the waiting connections close, the
-// busy ones finish their answers.
+// answers being written are finished.
 void fastcgi_server::begin_stop() {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
@@ -443,24 +509,50 @@ void fastcgi_server::begin_stop() {
     accepting_ = false;
     for (auto it = connections_.begin(); it != connections_.end();) {
         connection& c = (it++)->second;
-        if (c.at == phase::waiting) close_connection(c);
+        if (c.at == phase::waiting) close_locked(c);
     }
 }
 
-void fastcgi_server::close_connection(connection& c) {  // with mutex_ held
-    close(c.fd);                                        // which takes it out of epoll: no other descriptor refers to it
+void fastcgi_server::close_connection(connection& c) {
+    std::lock_guard lock(mutex_);
+    close_locked(c);
+}
+
+void fastcgi_server::close_locked(connection& c) {
+    close(c.fd);  // which takes it out of epoll: no other descriptor refers to it
     connections_.erase(c.fd);
 }
 
-// Reports to the loop what is queued on the connection already, and what comes next.
-void fastcgi_server::rearm(connection& c) {
+// A connection's answer is out: kept for the web server's next request, or
+// closed, or, with body bytes unread, lingering (with mutex_ held).
+void fastcgi_server::finish(connection& c, bool answered) {
+    if (!answered || c.timed_out) return close_locked(c);
+    const bool read_whole = c.request.state == request_state::whole && !c.more_after;
+    // Only a connection accepted below the cap is kept: one kept is never dropped.
+    const bool keep = read_whole && c.request.keep_connection && c.may_keep && !stopping_;
+    c.request = {};
+    c.wanted = FCGI_HEADER_LEN;
+    c.deadline = no_deadline;
+    const phase was = std::exchange(c.at, phase::waiting);
+    if (keep) c.kept = true;
+    if (!keep && read_whole) return close_locked(c);
+    if (!keep) {
+        // Bytes left unread would make the close a reset, which may cost the web
+        // server the answer: the answer ends with a FIN, and what else comes is
+        // thrown away until the web server closes, or the time is up.
+        shutdown(c.fd, SHUT_WR);
+        c.at = phase::lingering;
+        c.deadline = steady::now() + settings_.request_time;
+    }
+    // Back from a worker, or lingering with bytes queued: report to the loop what is
+    // queued already, and what comes next.
     epoll_event event{connection_events, {.u64 = c.key}};
-    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &event) != 0) close_connection(c);
+    if ((was == phase::writing || c.at == phase::lingering) && epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &event) != 0)
+        close_locked(c);
 }
 
+// Writes long answers: the connection blocking, within its deadline.
 void fastcgi_server::work() {
-    FCGX_Request request;
-    FCGX_InitRequest(&request, -1, 0);  // no listening socket: libfcgi never accepts
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_workers_;
@@ -470,78 +562,26 @@ void fastcgi_server::work() {
         connection& c = *ready_.front();
         ready_.pop_front();
         lock.unlock();
-        const bool answered = answer(c, request);
+        FCGX_Request& request = *c.fastcgi;
+        const int flags = fcntl(c.fd, F_GETFL);
+        fcntl(c.fd, F_SETFL, flags & ~O_NONBLOCK);
+        FCGX_PutStr(c.answer.data(), static_cast<int>(c.answer.size()), request.out);
+        std::array<char, 4096> body;
+        if (c.request.state == request_state::whole)
+            while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
+            }
+        request.keepConnection = 1;
+        request.detached = 1;
+        FCGX_Finish_r(&request);
+        const bool answered = request.ipcFd >= 0;
+        if (answered) close(request.ipcFd);
+        fcntl(c.fd, F_SETFL, flags);
+        c.fastcgi.reset();
+        c.answer = std::string();
         lock.lock();
+        --writing_;
         finish(c, answered);
     }
-}
-
-// Reads the whole request through libfcgi and writes its answer; whether all went out.
-bool fastcgi_server::answer(connection& c, FCGX_Request& request) {
-    // libfcgi gets a descriptor of its own, and closes it when a write fails; the
-    // connection's stays open until the loop or this worker closes it.
-    request.ipcFd = fcntl(c.fd, F_DUPFD_CLOEXEC, 0);
-    if (request.ipcFd < 0) return false;
-    request.keepConnection = 1;  // or FCGX_Accept_r would close it before reading
-    request.detached = 1;        // a plain close: libfcgi's own lingering close would wait on the client
-    if (FCGX_Accept_r(&request) < 0) return false;  // it had closed its descriptor then
-
-    http_request http;
-    http.method = FCGX_GetParam("REQUEST_METHOD", request.envp);
-    http.query = FCGX_GetParam("QUERY_STRING", request.envp);
-    http.if_none_match = FCGX_GetParam("HTTP_IF_NONE_MATCH", request.envp);
-    http.pixel_cap = settings_.pixel_cap;
-    http_response response;
-    {
-        std::lock_guard drawing(drawing_);
-        response = http_answer(http);
-    }
-    {
-        // Drawing took what it took; writing has a time limit of its own.
-        std::lock_guard lock(mutex_);
-        c.deadline = steady::now() + settings_.request_time;
-    }
-    FCGX_PutStr(response.bytes.data(), static_cast<int>(response.bytes.size()), request.out);
-    // A whole request's body lies in the queue: read to its end, so that a kept
-    // connection starts clean at the next request.
-    if (c.request.state == request_state::whole) {
-        std::array<char, 4096> body;
-        while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
-        }
-    }
-    request.keepConnection = 1;
-    request.detached = 1;
-    FCGX_Finish_r(&request);  // the end of the answer; closes libfcgi's descriptor on a failed write
-    if (request.ipcFd < 0) return false;
-    close(request.ipcFd);
-    request.ipcFd = -1;
-    return true;
-}
-
-// A connection's answer is out: kept for the web server's next request, or
-// closed, or, with body bytes unread, lingering (with mutex_ held).
-void fastcgi_server::finish(connection& c, bool answered) {
-    --busy_;
-    if (!answered || c.timed_out) return close_connection(c);
-    const bool read_whole = c.request.state == request_state::whole && !c.more_after;
-    // Only a connection accepted below the cap is kept: one kept is never dropped.
-    const bool keep = read_whole && c.request.keep_connection && c.may_keep && !stopping_;
-    c.request = {};
-    c.wanted = FCGI_HEADER_LEN;
-    c.at = phase::waiting;
-    if (keep) {
-        c.kept = true;
-        c.deadline = no_deadline;
-        return rearm(c);
-    }
-    if (read_whole) return close_connection(c);
-    // Bytes left unread would make the close a reset, which may cost the web
-    // server the answer: the answer ends with a FIN, and what else comes is
-    // thrown away until the web server closes, or the time is up.
-    shutdown(c.fd, SHUT_WR);
-    c.at = phase::lingering;
-    c.deadline = steady::now() + settings_.request_time;
-    rearm(c);
 }
 
 }  // namespace
