@@ -190,7 +190,7 @@ TEST_F(one_process, hostile_clients_cost_a_connection_each_for_a_bounded_time) {
         EXPECT_TRUE(answered_through_nginx());
         const process_size size = size_of_process(pool_->pids().at(0));
         EXPECT_GT(size.threads, 0) << "the process is gone";
-        EXPECT_LE(size.threads, 66);
+        EXPECT_LE(size.threads, 70);
         EXPECT_LT(size.resident_kib, 48 * 1024);
         EXPECT_TRUE(client.all_closed_by_peer(request_seconds * 1000 + closing_slack_ms)) << "still open";
         client.stop();

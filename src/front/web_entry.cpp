@@ -10,14 +10,15 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -63,8 +64,12 @@ namespace {
 using steady = std::chrono::steady_clock;
 constexpr steady::time_point no_deadline = steady::time_point::max();
 
-// Long answers written at once, a thread each.
-constexpr std::size_t worker_cap = 64;
+// Event loops of a process: each accepts, waits on its connections and
+// answers, one drawing at a time across them all, so that one loop's reads
+// and writes go on while another draws.
+constexpr std::size_t loop_count = 4;
+// Long answers written at once, a thread each, in each loop.
+constexpr std::size_t worker_cap = 16;
 // Connections kept open for their web server, at most (fewer when the
 // process may open fewer than four times as many files).
 constexpr std::size_t connection_cap = 1024;
@@ -144,6 +149,14 @@ struct server_settings {
     web_server_addresses web_servers;
 };
 
+// What a process's loops share.
+struct shared_state {
+    std::mutex drawing;                       // one image at a time
+    std::atomic<std::size_t> connections{0};  // open, for the cap
+    int stop = -1;                            // an eventfd, readable once the process stops
+    std::atomic<int> status{0};
+};
+
 enum class phase {
     waiting,    // for a request to arrive whole: the loop's
     writing,    // an answer too long to write at once: a worker's
@@ -178,29 +191,34 @@ struct connection {
 // waits behind a connection's reading.
 class fastcgi_server {
 public:
-    fastcgi_server(int listener, server_settings settings) : listener_(listener), settings_(std::move(settings)) {}
+    fastcgi_server(int listener, const server_settings& settings, shared_state& shared)
+        : listener_(listener), settings_(settings), shared_(shared) {}
 
-    // Serves until a stop signal comes on signals (a signalfd); then every
-    // answer begun is finished. The exit status.
-    int run(int signals);
+    // Serves until the shared stop comes; then every answer begun is finished.
+    void run();
 
 private:
     static constexpr std::uint64_t listener_key = 0;
-    static constexpr std::uint64_t signals_key = 1;
+    static constexpr std::uint64_t stop_key = 1;
 
     void accept_connections(steady::time_point now);
     void look(connection& c, std::uint32_t events, steady::time_point now);
     void serve(connection& c);
     void discard(connection& c);
-    steady::time_point sweep(steady::time_point now);
+    void sweep(steady::time_point now);
     void begin_stop();
     void close_connection(connection& c);
     void close_locked(connection& c);
     void finish(connection& c, bool answered);
     void work();
+    void set_deadline(connection& c, steady::time_point deadline) {  // with mutex_ held
+        c.deadline = deadline;
+        next_deadline_ = std::min(next_deadline_, deadline);
+    }
 
     const int listener_;
-    const server_settings settings_;
+    const server_settings& settings_;
+    shared_state& shared_;
     // The loop's own:
     int epoll_ = -1;
     std::vector<char> window_ = std::vector<char>(request_window);  // peeks and discards
@@ -208,7 +226,6 @@ private:
     std::uint32_t generation_ = 0;
     steady::time_point accept_resumes_ = steady::time_point::min();
     bool accepting_ = true;
-    int status_ = 0;
 
     std::mutex mutex_;  // the map and every connection's phase; all below
     std::unordered_map<int, connection> connections_;
@@ -217,31 +234,32 @@ private:
     std::vector<std::thread> workers_;
     std::size_t idle_workers_ = 0;
     std::size_t writing_ = 0;
+    steady::time_point next_deadline_ = no_deadline;  // none is earlier
     bool stopping_ = false;
     bool workers_done_ = false;
 };
 
-int fastcgi_server::run(int signals) {
+void fastcgi_server::run() {
     FCGX_InitRequest(fastcgi_.get(), -1, 0);  // no listening socket: libfcgi never accepts
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    if (epoll_ < 0) return 1;
     epoll_event listen_event{EPOLLIN | EPOLLEXCLUSIVE, {.u64 = listener_key}};
-    epoll_event signal_event{EPOLLIN, {.u64 = signals_key}};
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event) != 0 ||
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, signals, &signal_event) != 0) {
-        close(epoll_);
-        return 1;
+    epoll_event stop_event{EPOLLIN, {.u64 = stop_key}};
+    if (epoll_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event) != 0 ||
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, shared_.stop, &stop_event) != 0) {
+        if (epoll_ >= 0) close(epoll_);
+        shared_.status = 1;
+        kill(getpid(), SIGTERM);  // the process stops as a stop signal would stop it
+        return;
     }
     std::vector<epoll_event> events(256);
     steady::time_point last_sweep = steady::now();
-    steady::time_point next_deadline = no_deadline;
     for (;;) {
         int timeout = -1;
         {
             std::lock_guard lock(mutex_);
             if (stopping_ && connections_.empty()) break;
             // A writing connection's deadline is kept by the loop too: look while any writes.
-            steady::time_point wake = next_deadline;
+            steady::time_point wake = next_deadline_;
             if (writing_ > 0 || stopping_) wake = std::min(wake, last_sweep + sweep_interval);
             if (!accepting_ && !stopping_) wake = std::min(wake, accept_resumes_);
             if (wake != no_deadline) {
@@ -251,8 +269,8 @@ int fastcgi_server::run(int signals) {
         }
         const int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeout);
         if (count < 0 && errno != EINTR) {
-            status_ = 1;
-            begin_stop();
+            shared_.status = 1;
+            kill(getpid(), SIGTERM);
         }
         for (int i = 0; i < count; ++i) {
             const std::uint64_t key = events[i].data.u64;
@@ -260,10 +278,8 @@ int fastcgi_server::run(int signals) {
                 accept_connections(steady::now());
                 continue;
             }
-            if (key == signals_key) {
-                signalfd_siginfo received;
-                while (read(signals, &received, sizeof received) == sizeof received) {
-                }
+            if (key == stop_key) {
+                epoll_ctl(epoll_, EPOLL_CTL_DEL, shared_.stop, nullptr);  // it stays readable
                 begin_stop();
                 continue;
             }
@@ -285,8 +301,13 @@ int fastcgi_server::run(int signals) {
             epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event);
             accepting_ = true;
         }
-        if (now - last_sweep >= sweep_interval || now >= next_deadline) {
-            next_deadline = sweep(now);
+        bool due = now - last_sweep >= sweep_interval;
+        if (!due) {
+            std::lock_guard lock(mutex_);
+            due = now >= next_deadline_;
+        }
+        if (due) {
+            sweep(now);
             last_sweep = now;
         }
     }
@@ -297,7 +318,6 @@ int fastcgi_server::run(int signals) {
     ready_changed_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     close(epoll_);
-    return status_;
 }
 
 void fastcgi_server::accept_connections(steady::time_point now) {
@@ -330,9 +350,12 @@ void fastcgi_server::accept_connections(steady::time_point now) {
                     accepting_ = false;
                     accept_resumes_ = now + accept_pause;
                     return;
-                default:  // the listening socket is gone
-                    status_ = 1;
-                    begin_stop();
+                default:  // the listening socket is gone: the process stops
+                    shared_.status = 1;
+                    epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+                    accepting_ = false;
+                    accept_resumes_ = steady::time_point::max();
+                    kill(getpid(), SIGTERM);
                     return;
             }
         }
@@ -349,8 +372,8 @@ void fastcgi_server::accept_connections(steady::time_point now) {
         c = connection{};
         c.fd = fd;
         c.key = std::uint64_t{++generation_ == 0 ? ++generation_ : generation_} << 32 | static_cast<std::uint32_t>(fd);
-        c.may_keep = connections_.size() <= settings_.connection_cap;
-        c.deadline = now + settings_.request_time;
+        c.may_keep = shared_.connections.fetch_add(1) < settings_.connection_cap;
+        set_deadline(c, now + settings_.request_time);
         epoll_event event{connection_events, {.u64 = c.key}};
         // Reported at once when the request is already there.
         if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) close_locked(c);
@@ -364,7 +387,10 @@ void fastcgi_server::look(connection& c, std::uint32_t events, steady::time_poin
     const bool hung_up = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
     if (queued > 0) {
         // A kept connection's next request: its time runs from its first byte.
-        if (c.kept && c.deadline == no_deadline) c.deadline = now + settings_.request_time;
+        if (c.kept && c.deadline == no_deadline) {
+            std::lock_guard lock(mutex_);
+            set_deadline(c, now + settings_.request_time);
+        }
         // Peek only once what is wanted has come, so that a request is looked at about once a record.
         if (static_cast<std::size_t>(queued) >= c.wanted) {
             const ssize_t peeked =
@@ -424,14 +450,18 @@ void fastcgi_server::serve(connection& c) {
     http.query = FCGX_GetParam("QUERY_STRING", request.envp);
     http.if_none_match = FCGX_GetParam("HTTP_IF_NONE_MATCH", request.envp);
     http.pixel_cap = settings_.pixel_cap;
-    http_response response = http_answer(http);
+    http_response response;
+    {
+        std::lock_guard drawing(shared_.drawing);
+        response = http_answer(http);
+    }
     if (!fits_at_once(c.fd, response.bytes.size())) {
         std::lock_guard lock(mutex_);
         c.fastcgi = std::exchange(fastcgi_, std::make_unique<FCGX_Request>());
         FCGX_InitRequest(fastcgi_.get(), -1, 0);
         c.answer = std::move(response.bytes);
         c.at = phase::writing;
-        c.deadline = steady::now() + settings_.request_time;
+        set_deadline(c, steady::now() + settings_.request_time);
         ++writing_;
         ready_.push_back(&c);
         if (ready_.size() <= idle_workers_)
@@ -470,8 +500,8 @@ void fastcgi_server::discard(connection& c) {
 }
 
 // Closes what has waited too long and cuts off answers that take too long to
-// write; the next deadline.
-steady::time_point fastcgi_server::sweep(steady::time_point now) {
+// write; finds the next deadline.
+void fastcgi_server::sweep(steady::time_point now) {
     steady::time_point next = no_deadline;
     std::vector<connection*> expired;
     {
@@ -487,6 +517,7 @@ steady::time_point fastcgi_server::sweep(steady::time_point now) {
                 c.timed_out = true;
             }
         }
+        next_deadline_ = next;
     }
     for (connection* c : expired) {
         if (c->at == phase::waiting && c->request.state == request_state::partial_body) {
@@ -496,7 +527,6 @@ steady::time_point fastcgi_server::sweep(steady::time_point now) {
             close_connection(*c);
         }
     }
-    return next;
 }
 
 // No new connection, no new request: the waiting connections close, the
@@ -521,6 +551,7 @@ void fastcgi_server::close_connection(connection& c) {
 void fastcgi_server::close_locked(connection& c) {
     close(c.fd);  // which takes it out of epoll: no other descriptor refers to it
     connections_.erase(c.fd);
+    shared_.connections.fetch_sub(1);
 }
 
 // A connection's answer is out: kept for the web server's next request, or
@@ -542,7 +573,7 @@ void fastcgi_server::finish(connection& c, bool answered) {
         // thrown away until the web server closes, or the time is up.
         shutdown(c.fd, SHUT_WR);
         c.at = phase::lingering;
-        c.deadline = steady::now() + settings_.request_time;
+        set_deadline(c, steady::now() + settings_.request_time);
     }
     // Back from a worker, or lingering with bytes queued: report to the loop what is
     // queued already, and what comes next.
@@ -597,15 +628,13 @@ int serve_fastcgi() {
     mallopt(M_ARENA_MAX, 1);
     if (FCGX_Init() != 0) return 1;
 
-    // SIGTERM and SIGUSR1 (libfcgi's graceful stop) are read from a signalfd by
-    // the loop; blocked in every thread, they interrupt no read or write.
+    // SIGTERM and SIGUSR1 (libfcgi's graceful stop) reach this thread alone, by
+    // sigwait; blocked in every other thread, they interrupt no read or write.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    const int signals = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (signals < 0) return 1;
 
     const int listener = FCGI_LISTENSOCK_FILENO;
     // Accepting never waits: the pool's other processes take connections from the same socket.
@@ -630,10 +659,22 @@ int serve_fastcgi() {
                              request_time(std::getenv("BARIMG_REQUEST_TIMEOUT")),
                              std::min<std::size_t>(connection_cap, files.rlim_cur / 4),
                              web_server_addresses(std::getenv("FCGI_WEB_SERVER_ADDRS"))};
-    fastcgi_server server(listener, std::move(settings));
-    const int status = server.run(signals);
-    close(signals);
-    return status;
+    shared_state shared;
+    shared.stop = eventfd(0, EFD_CLOEXEC);
+    if (shared.stop < 0) return 1;
+    std::vector<std::unique_ptr<fastcgi_server>> loops;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < loop_count; ++i) {
+        loops.push_back(std::make_unique<fastcgi_server>(listener, settings, shared));
+        threads.emplace_back([&loop = *loops.back()] { loop.run(); });
+    }
+    int received = 0;
+    sigwait(&stop_signals, &received);
+    const std::uint64_t one = 1;
+    if (write(shared.stop, &one, sizeof one) != sizeof one) shared.status = 1;
+    for (std::thread& thread : threads) thread.join();
+    close(shared.stop);
+    return shared.status;
 }
 
 }  // namespace barimg
