@@ -268,9 +268,11 @@ void fastcgi_server::run() {
             }
         }
         const int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeout);
-        if (count < 0 && errno != EINTR) {
+        if (count < 0 && errno != EINTR) {  // nothing to wait with: the process stops
             shared_.status = 1;
             kill(getpid(), SIGTERM);
+            begin_stop();
+            std::this_thread::sleep_for(sweep_interval);
         }
         for (int i = 0; i < count; ++i) {
             const std::uint64_t key = events[i].data.u64;
