@@ -1,6 +1,6 @@
 // barimg.cgi: the web entry. As a CGI program it answers the one request in
 // its environment; started by a FastCGI process manager it serves requests
-// until the socket closes. Both answer with the same bytes.
+// until it is stopped. Both answer with the same bytes.
 #include <csignal>
 
 #include "front/web_entry.hpp"

@@ -12,7 +12,9 @@ bool started_as_fastcgi();
 int serve_cgi();
 
 // FastCGI requests, each answered on its own with the bytes serve_cgi would
-// write, until the socket closes. A client that went away is dropped.
+// write, until SIGTERM (or SIGUSR1) comes or the listening socket fails; every
+// answer begun is finished first. A client that went away is dropped. The
+// exit status: 0 after a stop, 1 when the socket failed.
 int serve_fastcgi();
 
 }  // namespace barimg
