@@ -306,26 +306,34 @@ private:
         return !read_failed_;
     }
 
+    // The input has a lock of its own, since reading may wait for a pipe:
+    // the jobs that finished lines meanwhile still report them.
     void draw_lines(long long window) {
         const auto slot_of = [window](long long line) { return static_cast<std::size_t>(line % window); };
-        std::unique_lock lock(mutex_);
         for (;;) {
-            slot_free_.wait(lock, [&] { return input_ended_ || handed_out_ + lines_per_take - reported_ <= window; });
-            if (input_ended_) return;
-            const long long first = handed_out_;
-            while (handed_out_ - first < lines_per_take && (handed_out_ == first || reader_.line_buffered())) {
-                if (!read_line(slots_[slot_of(handed_out_)])) {
-                    input_ended_ = true;
-                    slot_free_.notify_all();
-                    break;
+            long long first = 0, end = 0;
+            {
+                std::lock_guard input(input_mutex_);
+                if (input_ended_) return;
+                {
+                    std::unique_lock ring(mutex_);
+                    slot_free_.wait(ring, [&] { return handed_out_ + lines_per_take - reported_ <= window; });
+                    first = end = handed_out_;
                 }
-                ++handed_out_;
+                // The slots from handed_out_ on are free, and only the reader touches them.
+                while (end - first < lines_per_take && (end == first || reader_.line_buffered())) {
+                    if (!read_line(slots_[slot_of(end)])) {
+                        input_ended_ = true;
+                        break;
+                    }
+                    ++end;
+                }
+                std::lock_guard ring(mutex_);
+                handed_out_ = end;
             }
-            const long long end = handed_out_;
             if (first == end) return;
-            lock.unlock();
             for (long long line = first; line < end; ++line) draw_and_write(setup_, slots_[slot_of(line)]);
-            lock.lock();
+            std::lock_guard ring(mutex_);
             for (long long line = first; line < end; ++line) done_[slot_of(line)] = true;
             const bool head = first == reported_;
             while (reported_ < handed_out_ && done_[slot_of(reported_)]) {
@@ -385,12 +393,13 @@ private:
     bool directory_writable_ = false;
     std::map<dev_t, std::string> file_systems_;              // a file written on each
 
-    std::mutex mutex_;  // the input, the ring and its counters
+    std::mutex input_mutex_;  // the reader and what read_line keeps
+    bool input_ended_ = false;
+    std::mutex mutex_;  // the ring and its counters, and what finish keeps
     std::condition_variable slot_free_;
     std::vector<line_work> slots_;
     std::vector<bool> done_;
     long long handed_out_ = 0, reported_ = 0;
-    bool input_ended_ = false;
 
     std::atomic<long long> lines_done_{0}, failures_{0};
     std::mutex progress_mutex_, terminal_mutex_;
