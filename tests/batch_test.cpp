@@ -292,8 +292,9 @@ TEST(batch_jobs, give_the_same_files_and_reports_whatever_their_number) {
 }
 
 // A batch fed through a pipe (so that it cannot know its length) while its
-// files are removed as they appear; the peak resident memory of the process.
-long peak_kilobytes_for(int lines, const scratch_dir& dir) {
+// files are removed as they appear; the peak resident memory of the process,
+// or -1 when it failed, with what it said in `err`.
+long peak_kilobytes_for(int lines, const scratch_dir& dir, std::string& err) {
     int feed[2];
     if (pipe(feed) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -301,6 +302,8 @@ long peak_kilobytes_for(int lines, const scratch_dir& dir) {
     posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
     posix_spawn_file_actions_addclose(&actions, feed[1]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string err_path = dir.path("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string output = dir.path("{n:6}.png");
     const char* argv[] = {BARIMG_PROGRAM, "--batch", "-JAN", "-PNG", "-C", "2", "-O", output.c_str(), nullptr};
     pid_t pid = 0;
@@ -339,16 +342,18 @@ long peak_kilobytes_for(int lines, const scratch_dir& dir) {
     wait4(pid, &status, 0, &usage);
     finished = true;
     remover.join();
+    err = read_file(err_path).substr(0, 2000);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return usage.ru_maxrss;
 }
 
 TEST(batch_memory, stays_bounded_over_a_long_pipe) {
     scratch_dir dir;
-    const long short_batch = peak_kilobytes_for(2000, dir);
-    const long long_batch = peak_kilobytes_for(200000, dir);
-    ASSERT_GT(short_batch, 0);
-    ASSERT_GT(long_batch, 0);
+    std::string err;
+    const long short_batch = peak_kilobytes_for(2000, dir, err);
+    ASSERT_GT(short_batch, 0) << err;
+    const long long_batch = peak_kilobytes_for(200000, dir, err);
+    ASSERT_GT(long_batch, 0) << err;
     // A hundred times the lines: anything kept per line, even 20 bytes, shows.
     EXPECT_LT(long_batch, short_batch + 4096) << short_batch << " KiB for 2,000 lines, " << long_batch
                                               << " KiB for 200,000";
