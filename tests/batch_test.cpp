@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +292,22 @@ TEST(batch_jobs, give_the_same_files_and_reports_whatever_their_number) {
         ASSERT_EQ(read_file(dir.path("1/" + name)), read_file(dir.path("8/" + name))) << name;
 }
 
+// This process's environment with `options` added to ASAN_OPTIONS, which
+// only a sanitized build reads.
+std::vector<std::string> environment_with_sanitizer_options(const std::string& options) {
+    std::vector<std::string> environment;
+    std::string sanitizer_options = "ASAN_OPTIONS=" + options;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry = *e;
+        if (entry.starts_with("ASAN_OPTIONS="))
+            sanitizer_options.append(":").append(entry.substr(entry.find('=') + 1));
+        else
+            environment.emplace_back(entry);
+    }
+    environment.push_back(sanitizer_options);
+    return environment;
+}
+
 // A batch fed through a pipe (so that it cannot know its length) while its
 // files are removed as they appear; the peak resident memory of the process,
 // or -1 when it failed, with what it said in `err`.
@@ -306,9 +323,16 @@ long peak_kilobytes_for(int lines, const scratch_dir& dir, std::string& err) {
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string output = dir.path("{n:6}.png");
     const char* argv[] = {BARIMG_PROGRAM, "--batch", "-JAN", "-PNG", "-C", "2", "-O", output.c_str(), nullptr};
+    // AddressSanitizer's quarantine holds freed memory back on purpose, up to
+    // 256 MiB; without it a sanitized build shows what the program keeps.
+    std::vector<std::string> environment =
+        environment_with_sanitizer_options("quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, BARIMG_PROGRAM, &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn(&pid, BARIMG_PROGRAM, &actions, nullptr, const_cast<char* const*>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(feed[0]);
     if (spawned != 0) {
@@ -406,5 +430,53 @@ TEST(batch_progress, is_shown_on_a_terminal_and_cleared) {
     EXPECT_NE(shown.find(" a second, 1 refused"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;
 }
+
+#ifdef BARIMG_STRACE_PROGRAM
+// What reaches the disk when: a new file has no old content to lose and is
+// not synced; a replaced one is, before its rename; a batch syncs its file
+// system once at the end instead of file by file.
+struct sync_calls {
+    int fsync = 0;
+    int syncfs = 0;
+};
+
+sync_calls traced_sync_calls(const scratch_dir& dir, const args& arguments) {
+    args traced = {"-f", "-qq", "-e", "trace=fsync,fdatasync,syncfs,sync", "-o", dir.path("trace.txt"), BARIMG_PROGRAM};
+    traced.insert(traced.end(), arguments.begin(), arguments.end());
+    // LeakSanitizer cannot work under a tracer.
+    const std::vector<std::string> environment = environment_with_sanitizer_options("detect_leaks=0");
+    const program_run run = run_program(BARIMG_STRACE_PROGRAM, traced, &environment);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::string trace = read_file(dir.path("trace.txt"));
+    // With -f every line is "PID call(arguments) = result".
+    sync_calls calls;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        calls.fsync += line.find(" fsync(") != std::string::npos || line.find(" fdatasync(") != std::string::npos;
+        calls.syncfs += line.find(" syncfs(") != std::string::npos;
+    }
+    return calls;
+}
+
+bool can_trace() {
+    scratch_dir dir;
+    return run_program(BARIMG_STRACE_PROGRAM, {"-qq", "-o", dir.path("t"), "true"}).exit_status == 0;
+}
+
+TEST(durability, new_files_are_not_synced_one_by_one) {
+    if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+    scratch_dir dir;
+    sync_calls calls = traced_sync_calls(dir, {"-JAN", "4901234567894", "-PNG", "-O", dir.path("new.png")});
+    EXPECT_EQ(calls.fsync, 0) << "a new file";
+    calls = traced_sync_calls(dir, {"-JAN", "4901234567894", "-PNG", "-O", dir.path("new.png")});
+    EXPECT_EQ(calls.fsync, 1) << "a file replaced";
+    write_file(dir.path("lines.txt"), "4901234567894\n96385074\n036000291452\n");
+    write_file(dir.path("2.png"), "previous contents");
+    calls = traced_sync_calls(dir, {"--batch", dir.path("lines.txt"), "--jobs", "2", "-JAN", "-PNG", "-O", dir.path("{n}.png")});
+    EXPECT_EQ(calls.fsync, 0) << "a batch, one file of it replaced";
+    EXPECT_EQ(calls.syncfs, 1) << "a batch";
+    EXPECT_TRUE(load_image(read_file(dir.path("2.png"))));
+}
+#endif
 
 }  // namespace

@@ -101,6 +101,13 @@ private:
     std::size_t begin_ = 0, end_ = 0;
 };
 
+// The directory a file name is in, as text.
+std::string_view directory_of_name(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return name.substr(0, std::max<std::size_t>(slash, 1));
+}
+
 // The lines of a regular file, for the progress line; nothing for a pipe.
 std::optional<long long> count_lines(int fd) {
     struct stat st {};
@@ -267,9 +274,7 @@ private:
     // Whether the directory of the file can take new files; looked at once
     // for each run of lines that share it.
     bool directory_writable(const std::string& name) {
-        const std::size_t slash = name.rfind('/');
-        const std::string_view directory =
-            slash == std::string::npos ? "." : std::string_view(name).substr(0, std::max<std::size_t>(slash, 1));
+        const std::string_view directory = directory_of_name(name);
         if (directory != checked_directory_) {
             checked_directory_.assign(directory);
             directory_writable_ = ::access(checked_directory_.c_str(), W_OK | X_OK) == 0;
@@ -285,11 +290,11 @@ private:
             report("line " + std::to_string(work.number) + ": " + work.refusal);
             return;
         }
-        const std::string_view directory = std::string_view(work.name).substr(0, work.name.rfind('/') + 1);
+        const std::string_view directory = directory_of_name(work.name);
         if (directory == last_directory_) return;
         last_directory_.assign(directory);
         struct stat st {};
-        if (::stat(work.name.c_str(), &st) == 0) file_systems_.try_emplace(st.st_dev, work.name);
+        if (::stat(last_directory_.c_str(), &st) == 0) file_systems_.try_emplace(st.st_dev, last_directory_);
     }
 
     // Every job takes the next lines, draws and writes them, and reports the
@@ -391,7 +396,7 @@ private:
     std::string last_directory_ = "\n";                      // no directory's text
     std::string checked_directory_ = "\n";
     bool directory_writable_ = false;
-    std::map<dev_t, std::string> file_systems_;              // a file written on each
+    std::map<dev_t, std::string> file_systems_;              // a directory written in on each
 
     std::mutex input_mutex_;  // the reader and what read_line keeps
     bool input_ended_ = false;
