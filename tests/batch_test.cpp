@@ -162,7 +162,7 @@ TEST(batch_refusals, the_other_lines_are_written_and_each_reason_has_its_line) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "line 2: the check digit of 490123456789 is 4\n"
-              "line 3: EAN/UPC data must be 7, 8, 12 or 13 digits\n"
+              "line 3: the data is empty\n"
               "line 5: the check digit of 4901234 is 7\n"
               "line 7: the file name " + dir.path("4901234567894.png") + " was line 1's already\n");
     EXPECT_EQ(sorted_entries(dir.path("")),

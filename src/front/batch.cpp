@@ -16,6 +16,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "front/file_output.hpp"
 #include "front/integers.hpp"
 
 namespace barimg {
@@ -194,6 +195,23 @@ struct line_work {
     std::string refusal;  // why it gave no file; empty when it did
 };
 
+// A new name is taken in one link, with no look at it first; a name that is
+// there is judged as a single run judges it, then replaced. Nothing is
+// synced: the batch makes its files durable at its end. Why the file could
+// not be written, or empty.
+std::string write_file(const std::string& name, std::string_view bytes) {
+    switch (write_new_file(name, bytes)) {
+    case new_file_result::written:
+        return {};
+    case new_file_result::failed:
+        return "the image could not be written";
+    case new_file_result::not_taken:
+        break;
+    }
+    if (std::string problem = output_file_problem(name); !problem.empty()) return problem;
+    return write_output_file(name, bytes, {}, {.sync_replaced = false}) ? "" : "the image could not be written";
+}
+
 // Draws a line as one run with its data and its file name, and writes the file.
 void draw_and_write(const batch_setup& setup, line_work& work) {
     if (!work.refusal.empty()) return;
@@ -203,10 +221,13 @@ void draw_and_write(const batch_setup& setup, line_work& work) {
         arguments.push_back(i == setup.output_index ? std::string_view(work.name) : setup.arguments[i]);
         if (setup.data_after[i]) arguments.push_back(work.data);
     }
-    // Made durable once, at the end of the batch.
-    const run_result result =
-        write_drawn_image(draw_arguments(arguments, false), nullptr, {.sync_replaced = false});
-    if (result.exit_status != 0) work.refusal = result.reason;
+    // The file is judged only when it is there already, below.
+    drawn_image drawn = draw_arguments(arguments, false);
+    if (drawn.result.exit_status != 0) {
+        work.refusal = std::move(drawn.result.reason);
+        return;
+    }
+    work.refusal = write_file(work.name, delivered_bytes(std::move(drawn)));
 }
 
 class batch_run {
@@ -259,27 +280,12 @@ private:
         }
         work.name = setup_.names.name(work.number, work.data);
         if (work.name == "-") work.name = "./-";  // a file, not standard output
-        if (!directory_writable(work.name)) {
-            work.refusal = "cannot write to the output file's directory";
-            return true;
-        }
         if (!setup_.names.names_differ()) {
             const auto [earlier, added] = names_seen_.try_emplace(work.name, work.number);
             if (!added)
                 work.refusal = "the file name " + work.name + " was line " + std::to_string(earlier->second) + "'s already";
         }
         return true;
-    }
-
-    // Whether the directory of the file can take new files; looked at once
-    // for each run of lines that share it.
-    bool directory_writable(const std::string& name) {
-        const std::string_view directory = directory_of_name(name);
-        if (directory != checked_directory_) {
-            checked_directory_.assign(directory);
-            directory_writable_ = ::access(checked_directory_.c_str(), W_OK | X_OK) == 0;
-        }
-        return directory_writable_;
     }
 
     // Reported in line order: the refusal, or the file system to sync at the end.
@@ -394,8 +400,6 @@ private:
     bool read_failed_ = false;
     std::unordered_map<std::string, long long> names_seen_;  // only when the template may repeat a name
     std::string last_directory_ = "\n";                      // no directory's text
-    std::string checked_directory_ = "\n";
-    bool directory_writable_ = false;
     std::map<dev_t, std::string> file_systems_;              // a directory written in on each
 
     std::mutex input_mutex_;  // the reader and what read_line keeps

@@ -343,15 +343,21 @@ drawn_image draw_query_tokens(std::string& query, long long pixel_cap) {
     return draw_tokens(tokens, true, pixel_cap);
 }
 
-}  // namespace
-
-run_result write_drawn_image(drawn_image drawn, std::FILE* standard_output, output_file_options options) {
+// Delivers a drawn image: to the file named by -O, replaced only once whole,
+// or to standard output, after the header line in web mode.
+run_result deliver(drawn_image drawn, std::FILE* standard_output) {
     if (drawn.result.exit_status != 0) return drawn.result;
-    std::string output = drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
-    const bool written = drawn.output_path.empty() ? write_and_flush(standard_output, output)
-                                                   : write_output_file(drawn.output_path, output, {}, options);
+    const std::string path = std::move(drawn.output_path);
+    const std::string output = delivered_bytes(std::move(drawn));
+    const bool written = path.empty() ? write_and_flush(standard_output, output) : write_output_file(path, output);
     if (!written) return rejected("the image could not be written");
     return {0, {}};
+}
+
+}  // namespace
+
+std::string delivered_bytes(drawn_image&& drawn) {
+    return drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
 }
 
 argument_role role_of_argument(std::string_view argument) {
@@ -385,7 +391,7 @@ Size, look and output:
                .png .jpg .jpeg .svg .pdf .eps pick the form if no option does
 Options match whole, any letter case; later ones win; others are skipped.
 Exit status: 0 an image was written, 1 the arguments were rejected.
-Example: barimg -JAN 4901234567894 -C 2 -Q 11 -O label.png
+Batch: barimg --batch [FILE] [--jobs N] -JAN -C 2 -O '{n:6}.png' (or {data})
 )";
 }
 
@@ -408,7 +414,7 @@ drawn_image draw_arguments(std::span<const std::string_view> arguments, bool che
 }
 
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
-    return write_drawn_image(draw_arguments(arguments), standard_output);
+    return deliver(draw_arguments(arguments), standard_output);
 }
 
 bool write_and_flush(std::FILE* stream, std::string_view bytes) {
@@ -419,7 +425,7 @@ bool write_and_flush(std::FILE* stream, std::string_view bytes) {
 drawn_image draw_query(std::string query, long long pixel_cap) { return draw_query_tokens(query, pixel_cap); }
 
 run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap) {
-    return write_drawn_image(draw_query_tokens(query, pixel_cap), standard_output);
+    return deliver(draw_query_tokens(query, pixel_cap), standard_output);
 }
 
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output, std::FILE* standard_error) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "front/file_output.hpp"
 #include "raster/image.hpp"
 
 namespace barimg {
@@ -36,9 +35,8 @@ drawn_image draw_arguments(std::span<const std::string_view> arguments, bool che
 // `pixel_cap` pixels are refused.
 drawn_image draw_query(std::string query, long long pixel_cap);
 
-// Writes what draw_* drew: to the file named by -O, replaced only once whole,
-// or to `standard_output`, after the header line in web mode.
-run_result write_drawn_image(drawn_image drawn, std::FILE* standard_output, output_file_options options = {});
+// The bytes of a drawn image as they are delivered: after the header line in web mode.
+std::string delivered_bytes(drawn_image&& drawn);
 
 // What an argument is to the option walk: a batch lays each line's data in
 // after the symbology options and its file name after -O.
