@@ -65,6 +65,7 @@ const same_bytes_case same_bytes_cases[] = {
     {"code128_auto_latin1", {"-C128", "-PNG", "-C", "2", "-V2"}, {"barimg 2026", "\xe9t\xe9 123456", "a\tb"}, "png"},
     {"code128c_web_header", {"-C128CC", "-PNG", "-WEB"}, {"20261218", "00"}, "png"},
     {"gs1_form_from_the_name", {"-GS1", "-C", "2"}, {"(01)09501101530003(17)270101(10)ABC123", "(01)09501101530003(21)12345"}, "svg"},
+    {"ean13_pdf_at_a_true_size", {"-JAN", "-DPI", "300", "-D", "0.33mm", "-C", "2"}, {"4901234567894", "96385074"}, "pdf"},
     {"format_option_over_the_name", {"-C128BC", "-PNG1", "-H", "120"}, {"barimg-128B", "-PNG"}, "jpg"},
 };
 
