@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -384,25 +386,27 @@ TEST(batch_memory, stays_bounded_over_a_long_pipe) {
                                               << " KiB for 200,000";
 }
 
-// On a terminal, once the batch has run a second, a progress line redrawn in
-// place and cleared at the end; the lines here come through a pipe, slowly.
-TEST(batch_progress, is_shown_on_a_terminal_and_cleared) {
-    scratch_dir dir;
-    int feed[2];
-    ASSERT_EQ(pipe(feed), 0);
+// barimg on a terminal (its standard output and error), its standard input
+// from `input`; `after_a_while` runs once it has run 1.6 s, so longer than
+// the second after which a batch shows its progress.
+struct terminal_run {
+    std::string shown;  // what the terminal received
+    int exit_status = -1;
+};
+
+terminal_run run_on_a_terminal(const args& arguments, int input, const std::function<void()>& after_a_while) {
+    std::vector<char*> argv = {const_cast<char*>(BARIMG_PROGRAM)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int terminal = -1;
-    const std::string output = dir.path("{n}.png");
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return {};
     if (pid == 0) {
-        dup2(feed[0], 0);
-        close(feed[0]);
-        close(feed[1]);
-        execl(BARIMG_PROGRAM, BARIMG_PROGRAM, "--batch", "-JAN", "-PNG", "-O", output.c_str(), nullptr);
+        dup2(input, 0);
+        execv(BARIMG_PROGRAM, argv.data());
         _exit(127);
     }
-    close(feed[0]);
-    std::string shown;
+    terminal_run run;
     const auto read_for = [&](std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
         for (;;) {
@@ -413,23 +417,66 @@ TEST(batch_progress, is_shown_on_a_terminal_and_cleared) {
             char buffer[4096];
             const ssize_t n = read(terminal, buffer, sizeof buffer);
             if (n <= 0) return;  // the program ended
-            shown.append(buffer, static_cast<std::size_t>(n));
+            run.shown.append(buffer, static_cast<std::size_t>(n));
         }
     };
-    const std::string lines = "4901234567894\n4901234567890\n";
-    ASSERT_EQ(write(feed[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     read_for(std::chrono::milliseconds(1600));
-    close(feed[1]);
-    read_for(std::chrono::milliseconds(5000));
+    after_a_while();
+    read_for(std::chrono::milliseconds(10000));
     int status = 0;
     waitpid(pid, &status, 0);
     close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_NE(shown.find("line 2: the check digit of 490123456789 is 4"), std::string::npos) << shown;
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// On a terminal, once the batch has run a second, a progress line redrawn in
+// place and cleared at the end; here the lines come through a pipe, slowly.
+TEST(batch_progress, is_shown_on_a_terminal_and_cleared) {
+    scratch_dir dir;
+    // Close-on-exec, so that the program holds no write end and sees the pipe end.
+    int feed[2];
+    ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+    const std::string lines = "4901234567894\n4901234567890\n";
+    ASSERT_EQ(write(feed[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    const terminal_run run =
+        run_on_a_terminal({"--batch", "-JAN", "-PNG", "-O", dir.path("{n}.png")}, feed[0], [&] { close(feed[1]); });
+    close(feed[0]);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.shown.find("line 2: the check digit of 490123456789 is 4"), std::string::npos) << run.shown;
     // Lines done, and no "of" how many: a pipe has no known length.
-    EXPECT_NE(shown.find("\033[K2 lines, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" a second, 1 refused"), std::string::npos) << shown;
-    EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;
+    EXPECT_NE(run.shown.find("\033[K2 lines, "), std::string::npos) << run.shown;
+    EXPECT_NE(run.shown.find(" a second, 1 refused"), std::string::npos) << run.shown;
+    EXPECT_TRUE(run.shown.ends_with("\r\033[K")) << run.shown;
+}
+
+// A regular file's lines are counted for the progress line. The batch waits
+// on its second file, a FIFO, until the test reads it.
+TEST(batch_progress, counts_the_lines_of_a_file) {
+    scratch_dir dir;
+    write_file(dir.path("lines.txt"), "4901234567894\n96385074\n036000291452\n");
+    ASSERT_EQ(mkfifo(dir.path("2.png").c_str(), 0600), 0);
+    const int input = open(dir.path("lines.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    std::string through_the_fifo;
+    const terminal_run run =
+        run_on_a_terminal({"--batch", "--jobs", "1", "-JAN", "-PNG", "-O", dir.path("{n}.png")}, input, [&] {
+            // Not blocking, and for at most five seconds, should the program never open it.
+            const int fifo = open(dir.path("2.png").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buffer[4096];
+            for (pollfd p{fifo, POLLIN, 0}; fifo >= 0 && poll(&p, 1, 5000) > 0;) {
+                const ssize_t n = read(fifo, buffer, sizeof buffer);
+                if (n <= 0) break;
+                through_the_fifo.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (fifo >= 0) close(fifo);
+        });
+    close(input);
+    EXPECT_EQ(run.exit_status, 0) << run.shown;
+    EXPECT_NE(run.shown.find(" of 3 lines, "), std::string::npos) << run.shown;
+    EXPECT_TRUE(run.shown.ends_with("\r\033[K")) << run.shown;
+    EXPECT_TRUE(load_image(through_the_fifo));
+    EXPECT_TRUE(load_image(read_file(dir.path("3.png"))));
 }
 
 #ifdef BARIMG_STRACE_PROGRAM
