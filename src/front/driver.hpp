@@ -26,8 +26,8 @@ struct drawn_image {
 };
 
 // Walks `arguments` as the command line (the program name excluded) and
-// draws the image they ask for. The file named by -O is looked at first
-// unless `check_output_file` is false (a batch looks at its directories once).
+// draws the image they ask for. The file named by -O is judged first unless
+// `check_output_file` is false (a batch judges a name only when it is there).
 drawn_image draw_arguments(std::span<const std::string_view> arguments, bool check_output_file = true);
 
 // The CGI path: decodes and splits the query and walks its tokens in web
