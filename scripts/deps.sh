@@ -8,7 +8,8 @@
 #                           xfonts-base (the caption glyphs' source), and
 #                           lighttpd, curl, nginx, spawn-fcgi, wrk, Chromium and Node.js for the web tests,
 #                           dpkg-dev, file and man-db for the package test,
-#                           python3 and iso-codes to check the generated GS1 tables (python3 the glyph table too)
+#                           python3 and iso-codes to check the generated GS1 tables (python3 the glyph table too),
+#                           strace for what reaches the disk when a batch writes its files
 #   scripts/deps.sh web     lighttpd, nginx and spawn-fcgi, to serve the try-it page
 #   scripts/deps.sh fonts   xfonts-base, whose ISO 8859-1 fonts scripts/latin1_glyphs.py reads
 #   scripts/deps.sh fuzz    clang 14 with its libFuzzer and sanitizer run-times
@@ -16,7 +17,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgd-dev libfcgi-dev nettle-dev)
-test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils xfonts-base poppler-utils ghostscript qpdf python3-pil lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes)
+test=(libgtest-dev zbar-tools zxing-cpp-tools zint librsvg2-bin libxml2-utils xfonts-base poppler-utils ghostscript qpdf python3-pil lighttpd curl nginx-light spawn-fcgi wrk chromium dpkg-dev file man-db python3 iso-codes strace)
 web=(lighttpd nginx-light spawn-fcgi)
 fonts=(xfonts-base python3)
 fuzz=(clang-14 libclang-rt-14-dev)

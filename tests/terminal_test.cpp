@@ -57,7 +57,7 @@ TEST(help, fits_one_screen_and_names_every_option) {
                                "-C93", "-C39A", "-C39AC", "-MSI", "-MSI10", "-MSI1010", "-MSI11", "-MSI1110", "-C11",
                                "-C11N", "-PHARMA", "-W", "-D", "-H", "-C", "-Q", "-DPI", "-BWR", "-V1", "-V2",
                                "-JPEG", "-JPG", "-PNG", "-PNG1", "-SVG", "-PDF", "-EPS", "-O", "-WEB",
-                               "-ISBN", "-ISSN", "-ITF14", "-ITF14C", "-RETAIL", "-BEARER"})
+                               "-ISBN", "-ISSN", "-ITF14", "-ITF14C", "-RETAIL", "-BEARER", "--batch", "--jobs"})
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;
     for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);

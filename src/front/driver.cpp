@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "front/batch.hpp"
 #include "front/cgi_query.hpp"
 #include "front/file_output.hpp"
 #include "front/integers.hpp"
@@ -177,6 +178,7 @@ struct run_state {
     dimension bar_height{render_settings{}.bar_height, std::nullopt};
     int dpi = 0;  // by -DPI; 0: none given
     std::string output_path;  // named by the last "-O"; empty: standard output
+    bool check_output_file = true;  // whether -O's file is looked at before drawing
 };
 
 run_result rejected(std::string reason) { return {1, std::move(reason)}; }
@@ -268,9 +270,11 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
 }
 
 // The image of the arguments, encoded whole in memory; nothing is written.
-drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap) {
+drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap,
+                        bool check_output_file = true) {
     run_state state;
     state.web_mode = cgi;
+    state.check_output_file = check_output_file;
     const auto refused = [](std::string reason) {
         drawn_image refusal;
         refusal.result = rejected(std::move(reason));
@@ -278,7 +282,7 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
     };
     if (auto walk_rejected = walk(arguments, cgi, state)) return refused(std::move(walk_rejected->reason));
     // Only the last -O counts, so only its file is judged.
-    if (!state.output_path.empty())
+    if (!state.output_path.empty() && state.check_output_file)
         if (std::string problem = output_file_problem(state.output_path); !problem.empty())
             return refused(std::move(problem));
 
@@ -330,6 +334,12 @@ drawn_image draw_query_tokens(std::string& query, long long pixel_cap) {
         return refusal;
     }
     const std::vector<std::string_view> tokens = split_query(query);
+    for (const std::string_view token : tokens)
+        if (same_ignoring_case(token, batch_option)) {
+            drawn_image refusal;
+            refusal.result = rejected("a web request draws one image: no " + std::string(batch_option));
+            return refusal;
+        }
     return draw_tokens(tokens, true, pixel_cap);
 }
 
@@ -337,14 +347,26 @@ drawn_image draw_query_tokens(std::string& query, long long pixel_cap) {
 // or to standard output, after the header line in web mode.
 run_result deliver(drawn_image drawn, std::FILE* standard_output) {
     if (drawn.result.exit_status != 0) return drawn.result;
-    std::string output = drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
-    const bool written = drawn.output_path.empty() ? write_and_flush(standard_output, output)
-                                                   : write_output_file(drawn.output_path, output);
+    const std::string path = std::move(drawn.output_path);
+    const std::string output = delivered_bytes(std::move(drawn));
+    const bool written = path.empty() ? write_and_flush(standard_output, output) : write_output_file(path, output);
     if (!written) return rejected("the image could not be written");
     return {0, {}};
 }
 
 }  // namespace
+
+std::string delivered_bytes(drawn_image&& drawn) {
+    return drawn.web_mode ? content_type_header(drawn.format) + drawn.bytes : std::move(drawn.bytes);
+}
+
+argument_role role_of_argument(std::string_view argument) {
+    const option* o = find_option(argument);
+    if (!o) return argument_role::none;
+    if (o->kind == option_kind::data) return argument_role::data_option;
+    if (o->kind == option_kind::output_file) return argument_role::output_option;
+    return takes_value(o->kind) ? argument_role::value_option : argument_role::flag;
+}
 
 std::string_view usage_text() {
     return R"(usage: barimg -SYMBOLOGY data [options]    one barcode, no messages
@@ -369,7 +391,7 @@ Size, look and output:
                .png .jpg .jpeg .svg .pdf .eps pick the form if no option does
 Options match whole, any letter case; later ones win; others are skipped.
 Exit status: 0 an image was written, 1 the arguments were rejected.
-Example: barimg -JAN 4901234567894 -C 2 -Q 11 -O label.png
+Batch: barimg --batch [FILE] [--jobs N] -JAN -C 2 -O '{n:6}.png' (or {data})
 )";
 }
 
@@ -387,8 +409,8 @@ std::string content_type_header(output_format format) {
     return "Content-type: " + std::string(media_type(format)) + "\n\n";
 }
 
-drawn_image draw_arguments(std::span<const std::string_view> arguments) {
-    return draw_tokens(arguments, false, max_image_pixels);
+drawn_image draw_arguments(std::span<const std::string_view> arguments, bool check_output_file) {
+    return draw_tokens(arguments, false, max_image_pixels, check_output_file);
 }
 
 run_result run_arguments(std::span<const std::string_view> arguments, std::FILE* standard_output) {
@@ -406,7 +428,7 @@ run_result run_query(std::string query, std::FILE* standard_output, long long pi
     return deliver(draw_query_tokens(query, pixel_cap), standard_output);
 }
 
-run_result run_main(int argc, const char* const* argv, std::FILE* standard_output) {
+run_result run_main(int argc, const char* const* argv, std::FILE* standard_output, std::FILE* standard_error) {
     if (argc <= 1) return rejected("no arguments");
     if (argc == 2) {
         const std::string_view only = argv[1];
@@ -415,6 +437,8 @@ run_result run_main(int argc, const char* const* argv, std::FILE* standard_outpu
         return run_query(argv[1], standard_output, max_image_pixels);
     }
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.front() == batch_option)
+        return run_batch(std::span(arguments).subspan(1), standard_error);
     return run_arguments(arguments, standard_output);
 }
 

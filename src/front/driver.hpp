@@ -26,13 +26,22 @@ struct drawn_image {
 };
 
 // Walks `arguments` as the command line (the program name excluded) and
-// draws the image they ask for.
-drawn_image draw_arguments(std::span<const std::string_view> arguments);
+// draws the image they ask for. The file named by -O is judged first unless
+// `check_output_file` is false (a batch judges a name only when it is there).
+drawn_image draw_arguments(std::span<const std::string_view> arguments, bool check_output_file = true);
 
 // The CGI path: decodes and splits the query and walks its tokens in web
 // mode, where "-O" and its value change nothing. Images of more than
 // `pixel_cap` pixels are refused.
 drawn_image draw_query(std::string query, long long pixel_cap);
+
+// The bytes of a drawn image as they are delivered: after the header line in web mode.
+std::string delivered_bytes(drawn_image&& drawn);
+
+// What an argument is to the option walk: a batch lays each line's data in
+// after the symbology options and its file name after -O.
+enum class argument_role { none, flag, value_option, data_option, output_option };
+argument_role role_of_argument(std::string_view argument);
 
 // The drawings above, written: the image goes to the file named by the last
 // "-O", replacing it only once complete, otherwise to `standard_output`.
@@ -50,7 +59,9 @@ std::string_view usage_text();
 std::string version_text();
 
 // What `main` does with its arguments: none is a rejection; exactly one is
-// --help, -h, --version, or else a CGI query; more are the command line.
-run_result run_main(int argc, const char* const* argv, std::FILE* standard_output);
+// --help, -h, --version, or else a CGI query; more are a batch when the first
+// is --batch (its refusals reported on `standard_error`), else the command line.
+run_result run_main(int argc, const char* const* argv, std::FILE* standard_output,
+                    std::FILE* standard_error = stderr);
 
 }  // namespace barimg

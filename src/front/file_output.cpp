@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -93,6 +94,13 @@ bool write_directly(const std::string& path, std::string_view bytes) {
     return (::close(fd) == 0) && written;
 }
 
+// A name for a temporary file in `directory`, new in this process: threads
+// writing files at once never try the same one.
+std::string temporary_name(const std::string& directory) {
+    static std::atomic<unsigned long> counter{0};
+    return directory + "/.barimg-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
 std::string stream_problem(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return "the output stream " + std::to_string(fd) + " is not open";
@@ -105,24 +113,32 @@ std::string stream_problem(int fd) {
 // them: a run killed while writing leaves nothing. It gets a name only when
 // complete, through the process's own names of its open files (linkat
 // through them needs no privilege); without either, a named temporary file.
+// A new file gets `mode` less the umask from the kernel: the umask is never
+// changed, not even for a moment, since other threads may be making files.
 std::optional<std::string> complete_temporary(const std::string& directory, std::string_view bytes,
-                                              const struct stat* old, mode_t mode, const output_system& system) {
+                                              const struct stat* old, mode_t mode, const output_system& system,
+                                              output_file_options options) {
     const bool unnamed = system.unnamed_files && ::access(system.own_files.c_str(), X_OK) == 0;
-    std::string temporary = directory + "/.barimg-XXXXXX";
-    const int fd = unnamed ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
-    const int file = fd >= 0 ? fd : ::mkstemp(temporary.data());
+    std::string temporary;
+    int file = unnamed ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    bool named = file < 0;
+    for (int attempt = 0; named && file < 0 && attempt < 100; ++attempt) {
+        temporary = temporary_name(directory);
+        file = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (file < 0 && errno != EEXIST) break;
+    }
     if (file < 0) return std::nullopt;
-    bool named = fd < 0;
 
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits, which fchmod then sets.
     if (old && ::fchown(file, old->st_uid, old->st_gid) != 0) (void)::fchown(file, static_cast<uid_t>(-1), old->st_gid);
     // Only an existing file has old contents to keep safe from a crash; a new one has none to lose.
-    bool ok = ::fchmod(file, mode) == 0 && write_all(file, bytes) && (!old || ::fsync(file) == 0);
+    const bool sync = old && options.sync_replaced;
+    bool ok = (!old || ::fchmod(file, mode) == 0) && write_all(file, bytes) && (!sync || ::fsync(file) == 0);
     if (ok && !named) {
         // A name taken meanwhile is tried again.
         const std::string self = system.own_files + "/" + std::to_string(file);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = directory + "/.barimg-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            temporary = temporary_name(directory);
             named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
             if (named || errno != EEXIST) break;
         }
@@ -134,18 +150,14 @@ std::optional<std::string> complete_temporary(const std::string& directory, std:
     return std::nullopt;
 }
 
-bool replace_file(const std::string& target, std::string_view bytes, const output_system& system) {
+bool replace_file(const std::string& target, std::string_view bytes, const output_system& system,
+                  output_file_options options) {
     // The new file gets the old one's permission bits, or what a new file gets.
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
-    mode_t mode = old.st_mode & 07777;
-    if (!existed) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mode = existed ? old.st_mode & 07777 : 0666;
     const std::optional<std::string> temporary =
-        complete_temporary(directory_of(target), bytes, existed ? &old : nullptr, mode, system);
+        complete_temporary(directory_of(target), bytes, existed ? &old : nullptr, mode, system, options);
     if (!temporary) return false;
     if (::rename(temporary->c_str(), target.c_str()) == 0) return true;
     ::unlink(temporary->c_str());
@@ -178,13 +190,45 @@ std::string output_file_problem(const std::string& path) {
     return {};
 }
 
-bool write_output_file(const std::string& path, std::string_view bytes, const output_system& system) {
+bool write_output_file(const std::string& path, std::string_view bytes, const output_system& system,
+                       output_file_options options) {
     const destination to = follow(path);
     if (!to.problem.empty()) return false;
     if (to.stream >= 0) return write_all(to.stream, bytes);
     struct stat st {};
     if (::stat(to.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return write_directly(to.path, bytes);
-    return replace_file(to.path, bytes, system);
+    return replace_file(to.path, bytes, system, options);
+}
+
+new_file_result write_new_file(const std::string& path, std::string_view bytes, const output_system& system) {
+    if (!system.unnamed_files || path.empty()) return new_file_result::not_taken;
+    const int fd = ::open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return new_file_result::not_taken;
+    if (!write_all(fd, bytes)) {
+        ::close(fd);
+        return new_file_result::failed;
+    }
+    const std::string self = system.own_files + "/" + std::to_string(fd);
+    const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int link_error = errno;
+    if (::close(fd) != 0 && linked) {
+        ::unlink(path.c_str());
+        return new_file_result::failed;
+    }
+    if (linked) return new_file_result::written;
+    // There already, or no names for the process's files (no /proc).
+    return link_error == EEXIST || link_error == ENOENT ? new_file_result::not_taken : new_file_result::failed;
+}
+
+bool sync_file_system(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A directory that may be written but not read: every file system, then.
+        ::sync();
+        return true;
+    }
+    const bool synced = ::syncfs(fd) == 0;
+    return (::close(fd) == 0) && synced;
 }
 
 }  // namespace barimg

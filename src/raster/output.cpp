@@ -43,7 +43,6 @@ struct png_job {
     int colours;
     png_sink* sink;
     png_color* palette;     // `colours` entries
-    png_byte* packed_row;   // a row's width, for the one-bit form
     const png_byte* idat;   // the image data already compressed, if not null
     std::size_t idat_size;
 };
@@ -78,16 +77,7 @@ bool write_png_rows(const png_job& job) {
         return true;
     }
     if (depth < 8) png_set_packing(png);
-    for (int y = 0; y < height; ++y) {
-        png_bytep row = image->pixels[y];
-        if (job.packed_row) {
-            // Every bar and caption entry is black: any index but the background's is 1.
-            if (y == 0 || !same_row(image, y, y - 1))
-                for (int x = 0; x < width; ++x) job.packed_row[x] = row[x] != 0;
-            row = job.packed_row;
-        }
-        png_write_row(png, row);
-    }
+    for (int y = 0; y < height; ++y) png_write_row(png, image->pixels[y]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -101,13 +91,11 @@ std::optional<std::string> write_png(gdImagePtr image, int colours, const std::s
         palette[static_cast<std::size_t>(i)] = {static_cast<png_byte>(image->red[i]),
                                                 static_cast<png_byte>(image->green[i]),
                                                 static_cast<png_byte>(image->blue[i])};
-    std::vector<png_byte> packed_row(colours == 2 ? static_cast<std::size_t>(gdImageSX(image)) : 0);
     png_sink sink;
     const png_job job{image,
                       colours,
                       &sink,
                       palette.data(),
-                      colours == 2 ? packed_row.data() : nullptr,
                       idat ? reinterpret_cast<const png_byte*>(idat->data()) : nullptr,
                       idat ? idat->size() : 0};
     if (!write_png_rows(job)) return std::nullopt;
@@ -121,18 +109,28 @@ bool rows_repeat(gdImagePtr image, int count) {
     return count <= 0;
 }
 
-// The zlib stream of the image data of a tall symbol: each row unfiltered
-// unless it repeats the row above, when it is filtered "Up" and all zero.
-// A long run of such rows is compressed once, K rows at a time between two
-// full flushes (which end every back reference), and that piece is then
-// repeated as often as the run needs: a decoder reads each copy as it reads
-// the first, and the check value is put together with adler32_combine.
+// How the rows that repeat the row above are coded.
+enum class row_coding {
+    // Filtered "Up", so all zero, and matched as runs (Z_RLE). A long run of
+    // them is compressed once, K rows at a time between two full flushes
+    // (which end every back reference), and that piece is then repeated as
+    // often as the run needs: a decoder reads each copy as it reads the
+    // first, and the check value is put together with adler32_combine.
+    up_runs,
+    // Unfiltered, with zlib's default strategy and memory: the stream gd's
+    // writer makes, whose matches reach back a whole row.
+    unfiltered,
+};
+
+// The zlib stream of an image's data, each distinct row packed once.
 class repeated_rows_stream {
 public:
     // Run matching uses no hash, but zlib still slides one as it goes: a
     // smaller one (memLevel 6) saves a fifth of the time for a percent of the size.
-    repeated_rows_stream() {
-        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 6, Z_RLE) == Z_OK;
+    explicit repeated_rows_stream(row_coding coding) {
+        const bool runs = coding == row_coding::up_runs;
+        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, runs ? 6 : 8,
+                           runs ? Z_RLE : Z_DEFAULT_STRATEGY) == Z_OK;
         out_ = "\x78\x9c";  // a 32K window, default level: what a zlib stream begins with
     }
     ~repeated_rows_stream() { deflateEnd(&z_); }
@@ -203,12 +201,12 @@ private:
     uLong adler_ = adler32(0, nullptr, 0);
 };
 
-std::optional<std::string> tall_image_data(gdImagePtr image, int colours) {
+std::optional<std::string> image_data(gdImagePtr image, int colours, row_coding coding) {
     const int width = gdImageSX(image), height = gdImageSY(image), depth = bit_depth(colours);
     const std::size_t row_bytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(depth) + 7) / 8;
     std::vector<Bytef> row(row_bytes + 1), up(row_bytes + 1, 0);
     up[0] = 2;  // the Up filter: every byte the one above it
-    repeated_rows_stream stream;
+    repeated_rows_stream stream(coding);
     for (int y = 0; y < height;) {
         std::fill(row.begin(), row.end(), 0);
         const unsigned char* pixels = image->pixels[y];
@@ -218,10 +216,14 @@ std::optional<std::string> tall_image_data(gdImagePtr image, int colours) {
             const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(depth);
             row[1 + bit / 8] = static_cast<Bytef>(row[1 + bit / 8] | (value << (8 - depth - static_cast<int>(bit % 8))));
         }
-        stream.add(row);
         int alike = 0;
         while (y + 1 + alike < height && same_row(image, y + 1 + alike, y)) ++alike;
-        if (alike > 0) stream.add_run(up, alike);
+        if (coding == row_coding::unfiltered) {
+            stream.add(row, 1 + alike);
+        } else {
+            stream.add(row);
+            stream.add_run(up, alike);
+        }
         y += 1 + alike;
     }
     return stream.finish();
@@ -233,11 +235,17 @@ std::optional<std::string> encode_png(gdImagePtr image, int colours) {
     // long rows shrink far more, and faster, as differences to the row above
     // ("Up", all zero in the bars) matched as runs: a run's distance costs no
     // extra bits, a whole row's does. Below 512 bytes a row, Up's filter
-    // byte and the shorter matches lose that gain.
+    // byte and the shorter matches lose that gain. A one-bit image below
+    // that is coded as gd codes it, but from rows packed here once per
+    // distinct row, which halves the time libpng's packing of every row takes.
     const long long row_bytes = (static_cast<long long>(gdImageSX(image)) * bit_depth(colours) + 7) / 8;
-    const bool tall = row_bytes >= 512 && rows_repeat(image, 64);
-    if (!tall) return write_png(image, colours);
-    const std::optional<std::string> data = tall_image_data(image, colours);
+    std::optional<std::string> data;
+    if (row_bytes >= 512 && rows_repeat(image, 64))
+        data = image_data(image, colours, row_coding::up_runs);
+    else if (colours == 2)
+        data = image_data(image, colours, row_coding::unfiltered);
+    else
+        return write_png(image, colours);
     if (!data) return std::nullopt;
     return write_png(image, colours, &*data);
 }

@@ -47,14 +47,15 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-program_run run_program(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>* environment) {
+namespace {
+program_run run_with_input_file(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::vector<std::string>* environment, const std::string& input_path) {
     scratch_dir dir;
     const std::string out_path = dir.path("stdout"), err_path = dir.path("stderr");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
@@ -81,6 +82,19 @@ program_run run_program(const std::string& program, const std::vector<std::strin
     run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
+}
+}  // namespace
+
+program_run run_program(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>* environment) {
+    return run_with_input_file(program, arguments, environment, "/dev/null");
+}
+
+program_run run_program_with_input(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& input) {
+    scratch_dir dir;
+    write_file(dir.path("stdin"), input);
+    return run_with_input_file(program, arguments, nullptr, dir.path("stdin"));
 }
 
 background_process::background_process(const std::string& program, const std::vector<std::string>& arguments,

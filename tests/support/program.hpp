@@ -17,6 +17,10 @@ struct program_run {
 program_run run_program(const std::string& program, const std::vector<std::string>& arguments,
                         const std::vector<std::string>* environment = nullptr);
 
+// The same with `input` as its standard input (a regular file).
+program_run run_program_with_input(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& input);
+
 // A program left running in the background, stopped when this goes.
 class background_process {
 public:
