@@ -371,27 +371,27 @@ argument_role role_of_argument(std::string_view argument) {
 std::string_view usage_text() {
     return R"(usage: barimg -SYMBOLOGY data [options]    one barcode, no messages
        barimg --help | -h | --version | 'QUERY' (CGI: -JAN&4901234567894&-PNG)
+       barimg --batch [FILE] [--jobs N] -SYMBOLOGY [options] -O '{n:6}.png'
 Symbologies (-xxxC appends the check character):
-  -JAN -EAN -UPC -JANC digits  EAN-13, UPC-A, EAN-8, UPC-E by length 13 12 8 7
+  -JAN -EAN -UPC -JANC digits[+NN|+NNNNN]  EAN-13 UPC-A EAN-8 UPC-E, add-on
+  -ISBN -ISSN data[+add-on]  books, serials  -ITF14 -ITF14C digits  cartons
   -NW7 data        Codabar, start/stop a-d in the data  -I25 digits  2 of 5
   -C39 -C39C data  Code 39        -ITF -ITFC digits  Interleaved 2 of 5
   -C128A -C128B -C128C -C128AC -C128BC -C128CC data  Code 128 in one set
   -C128 data       Code 128, any bytes, shortest    -GS1 '(01)..(10)..' GS1-128
   -C93 data  Code 93  -C39A -C39AC data  full-ASCII Code 39  -PHARMA 3-131070
   -MSI -MSI10 -MSI1010 -MSI11 -MSI1110 digits  MSI   -C11 -C11N data  Code 11
-  -ISBN -ISSN -ITF14 -ITF14C  book, serial, carton  -RETAIL  -BEARER n frame
 Size, look and output:
   -W 1-6       width class (default 1)      -V1 -V2    vertical, up or down
   -D n|0.33mm  per module (default 1)       -H n|15mm  bar height (default 16)
   -DPI n       dots per inch (lengths: 300) -BWR n     bars n dots thinner
   -C 1-5       caption: 1 tiny, 2 small, 3 bold, 4 large, 5 giant; 0 none
+  -RETAIL      EAN/UPC digits as on goods   -BEARER n  ITF-14 frame (default 5)
   -Q modules   white both ends (default 1 before, 2 after); 10 scans, 11 EAN-13
   -JPEG -JPG -PNG -PNG1 -SVG -PDF -EPS  (JPEG default)  -WEB  Content-type line
   -O file      write to file, replaced only once whole; - is standard output;
                .png .jpg .jpeg .svg .pdf .eps pick the form if no option does
-Options match whole, any letter case; later ones win; others are skipped.
-Exit status: 0 an image was written, 1 the arguments were rejected.
-Batch: barimg --batch [FILE] [--jobs N] -JAN -C 2 -O '{n:6}.png' (or {data})
+Options match whole, any case; later ones win. Exit status 0 drawn, 1 refused.
 )";
 }
 
