@@ -8,6 +8,7 @@
 
 #include "support/images.hpp"
 #include "support/program.hpp"
+#include "support/zint.hpp"
 #include "symbologies/code128.hpp"
 #include "symbologies/gs1.hpp"
 
@@ -64,18 +65,10 @@ TEST(code128_auto_corpus, reads_back_byte_for_byte) {
 
 // The width in modules of zint's symbol for the same data.
 std::size_t zint_modules(const std::vector<std::string>& options, const std::string& data) {
-    std::vector<std::string> arguments = {"--dump"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<std::string> arguments = options;
     arguments.push_back("-d");
     arguments.push_back(data);
-    const program_run run = run_program("zint", arguments);
-    std::string bits;
-    for (char c : run.out.substr(0, run.out.find('\n'))) {
-        if (c == ' ') continue;
-        const int v = c <= '9' ? c - '0' : c - 'A' + 10;
-        for (int b = 3; b >= 0; --b) bits += (v >> b) & 1 ? '1' : '0';
-    }
-    return bits.find_last_of('1') + 1;  // the symbol ends with the stop's bar
+    return zint_dump_modules(arguments).size();  // the symbol ends with the stop's bar
 }
 
 bool has_latin1(const std::string& data) {

@@ -10,6 +10,7 @@
 
 #include "support/images.hpp"
 #include "support/program.hpp"
+#include "support/zint.hpp"
 #include "symbologies/symbologies.hpp"
 
 namespace {
@@ -19,19 +20,7 @@ using args = std::vector<std::string>;
 
 // zint's modules of one symbol (its first row of --dump, as bits), without
 // the light modules after the last bar.
-std::string zint_modules(const args& options) {
-    args arguments = {"--dump"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    const program_run run = run_program("zint", arguments);
-    std::string bits;
-    for (char c : run.out.substr(0, run.out.find('\n'))) {
-        if (c == ' ') continue;
-        const int value = c <= '9' ? c - '0' : c - 'A' + 10;
-        for (int b = 3; b >= 0; --b) bits += (value >> b & 1) ? '1' : '0';
-    }
-    while (!bits.empty() && bits.back() == '0') bits.pop_back();
-    return bits;
-}
+std::string zint_modules(const args& options) { return zint_dump_modules(options); }
 
 struct zint_case {
     const char* name;

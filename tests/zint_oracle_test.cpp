@@ -9,6 +9,7 @@
 
 #include "support/images.hpp"
 #include "support/program.hpp"
+#include "support/zint.hpp"
 #include "symbologies/symbologies.hpp"
 
 namespace {
@@ -26,18 +27,11 @@ std::string zint_escaped(const std::string& data) {
 
 // zint's symbol as modules, the light modules after the last bar dropped.
 std::string zint_modules(const std::vector<std::string>& options, const std::string& data) {
-    std::vector<std::string> arguments = {"--dump", "--esc"};
+    std::vector<std::string> arguments = {"--esc"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back("-d");
     arguments.push_back(zint_escaped(data));
-    const program_run run = run_program("zint", arguments);
-    std::string bits;
-    for (char c : run.out.substr(0, run.out.find('\n'))) {
-        if (c == ' ') continue;
-        const int v = c <= '9' ? c - '0' : c - 'A' + 10;
-        for (int b = 3; b >= 0; --b) bits += (v >> b) & 1 ? '1' : '0';
-    }
-    return bits.substr(0, bits.find_last_of('1') + 1);
+    return zint_dump_modules(arguments);
 }
 
 std::string without_trailing_light(std::string modules) { return modules.substr(0, modules.find_last_of('1') + 1); }
