@@ -343,24 +343,17 @@ enum class target { existing_file, new_file, symlink, dev_null, missing_director
 struct output_case {
     const char* name;
     target kind;
-    bool accepted;  // whether the run's data is valid
 };
 
 const output_case output_cases[] = {
-    {"existing_file_success", target::existing_file, true},
-    {"existing_file_rejection", target::existing_file, false},
-    {"new_file_success", target::new_file, true},
-    {"new_file_rejection", target::new_file, false},
-    {"symlink_success", target::symlink, true},
-    {"symlink_rejection", target::symlink, false},
-    {"dev_null_success", target::dev_null, true},
-    {"dev_null_rejection", target::dev_null, false},
-    {"missing_directory_success", target::missing_directory, true},
-    {"missing_directory_rejection", target::missing_directory, false},
-    {"unwritable_directory_success", target::unwritable_directory, true},
-    {"unwritable_directory_rejection", target::unwritable_directory, false},
-    {"full_disk_success", target::full_disk, true},
-    {"full_disk_rejection", target::full_disk, false},
+    {"existing_file", target::existing_file},
+    {"new_file", target::new_file},
+    {"symlink", target::symlink},
+    {"dev_null", target::dev_null},
+    // A file that cannot be opened rejects the run.
+    {"missing_directory", target::missing_directory},
+    {"unwritable_directory", target::unwritable_directory},
+    {"full_disk", target::full_disk},
 };
 
 std::vector<std::string> directory_entries(const std::string& dir) {
@@ -378,63 +371,66 @@ std::vector<std::string> directory_entries(const std::string& dir) {
 class output_file_target : public testing::TestWithParam<output_case> {};
 
 TEST_P(output_file_target, is_replaced_whole_or_left_as_it_was) {
-    const output_case& c = GetParam();
-    scratch_dir dir;
-    const std::string old_bytes = "previous contents";
-    std::string path = dir.path("label.png");
-    std::vector<std::string> before = {};
-    switch (c.kind) {
-    case target::existing_file:
-        write_file(path, old_bytes);
-        ASSERT_EQ(run_program("chmod", {"640", path}).exit_status, 0);
-        before = {"label.png"};
-        break;
-    case target::symlink:
-        write_file(dir.path("real.png"), old_bytes);
-        ASSERT_EQ(run_program("ln", {"-s", "real.png", path}).exit_status, 0);
-        before = {"label.png", "real.png"};
-        break;
-    case target::dev_null:
-        path = "/dev/null";
-        break;
-    case target::missing_directory:
-        path = dir.path("no/such/dir/label.png");
-        break;
-    case target::unwritable_directory:
-        path = "/proc/barimg-label.png";  // not even root may create files there
-        break;
-    case target::full_disk:
-        path = "/dev/full";
-        break;
-    case target::new_file:
-        break;
-    }
-    const program_run run = run_barimg({"-JAN", c.accepted ? ean13_data : "123", "-PNG", "-O", path});
-    const bool writable = c.kind != target::missing_directory && c.kind != target::unwritable_directory &&
-                          c.kind != target::full_disk;
-    EXPECT_EQ(run.exit_status, c.accepted && writable ? 0 : 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "a run that draws" : "a run that is rejected");
+        const output_case c{GetParam().name, GetParam().kind};
+        scratch_dir dir;
+        const std::string old_bytes = "previous contents";
+        std::string path = dir.path("label.png");
+        std::vector<std::string> before = {};
+        switch (c.kind) {
+        case target::existing_file:
+            write_file(path, old_bytes);
+            ASSERT_EQ(run_program("chmod", {"640", path}).exit_status, 0);
+            before = {"label.png"};
+            break;
+        case target::symlink:
+            write_file(dir.path("real.png"), old_bytes);
+            ASSERT_EQ(run_program("ln", {"-s", "real.png", path}).exit_status, 0);
+            before = {"label.png", "real.png"};
+            break;
+        case target::dev_null:
+            path = "/dev/null";
+            break;
+        case target::missing_directory:
+            path = dir.path("no/such/dir/label.png");
+            break;
+        case target::unwritable_directory:
+            path = "/proc/barimg-label.png";  // not even root may create files there
+            break;
+        case target::full_disk:
+            path = "/dev/full";
+            break;
+        case target::new_file:
+            break;
+        }
+        const program_run run = run_barimg({"-JAN", accepted ? ean13_data : "123", "-PNG", "-O", path});
+        const bool writable = c.kind != target::missing_directory && c.kind != target::unwritable_directory &&
+                              c.kind != target::full_disk;
+        EXPECT_EQ(run.exit_status, accepted && writable ? 0 : 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
 
-    std::vector<std::string> after = before;
-    if (c.kind == target::new_file && c.accepted) after = {"label.png"};
-    EXPECT_EQ(directory_entries(dir.path("")), after) << "no temporary file is left, no file is made in vain";
-    if (c.kind == target::unwritable_directory) {
-        EXPECT_FALSE(file_exists(path));
-    }
-    const bool replaced = c.accepted && writable && c.kind != target::dev_null;
-    const std::string image_path = c.kind == target::symlink ? dir.path("real.png") : path;
-    if (c.kind == target::existing_file || c.kind == target::symlink) {
-        EXPECT_EQ(replaced, read_file(image_path) != old_bytes);
-    }
-    if (replaced) {
-        EXPECT_TRUE(load_image(read_file(image_path)));
-    }
-    if (c.kind == target::existing_file) {
-        EXPECT_EQ(run_program("stat", {"-c", "%a", path}).out, "640\n") << "the file keeps its permission bits";
-    }
-    if (c.kind == target::symlink) {
-        EXPECT_EQ(run_program("readlink", {path}).out, "real.png\n") << "the link stays a link";
+        std::vector<std::string> after = before;
+        if (c.kind == target::new_file && accepted) after = {"label.png"};
+        EXPECT_EQ(directory_entries(dir.path("")), after) << "no temporary file is left, no file is made in vain";
+        if (c.kind == target::unwritable_directory) {
+            EXPECT_FALSE(file_exists(path));
+        }
+        const bool replaced = accepted && writable && c.kind != target::dev_null;
+        const std::string image_path = c.kind == target::symlink ? dir.path("real.png") : path;
+        if (c.kind == target::existing_file || c.kind == target::symlink) {
+            EXPECT_EQ(replaced, read_file(image_path) != old_bytes);
+        }
+        if (replaced) {
+            EXPECT_TRUE(load_image(read_file(image_path)));
+        }
+        if (c.kind == target::existing_file) {
+            EXPECT_EQ(run_program("stat", {"-c", "%a", path}).out, "640\n") << "the file keeps its permission bits";
+        }
+        if (c.kind == target::symlink) {
+            EXPECT_EQ(run_program("readlink", {path}).out, "real.png\n") << "the link stays a link";
+        }
     }
 }
 
@@ -460,14 +456,6 @@ TEST(output_file, a_closed_pipe_is_exit_status_1) {
         "bash", {"-c", "\"$0\" \"$@\" | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}", BARIMG_PROGRAM, "-JAN",
                  ean13_data, "-JPG", "-H", "6000", "-D", "40"});
     EXPECT_EQ(status.out, "1\n") << "not 141, death by SIGPIPE";
-}
-
-TEST(output_file, that_cannot_be_opened_rejects_the_run) {
-    scratch_dir dir;
-    const program_run run = run_barimg({"-JAN", ean13_data, "-O", dir.path("no/such/dir/x.png")});
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
 }
 
 struct rejection_case {
