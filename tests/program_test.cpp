@@ -373,7 +373,7 @@ class output_file_target : public testing::TestWithParam<output_case> {};
 TEST_P(output_file_target, is_replaced_whole_or_left_as_it_was) {
     for (const bool accepted : {true, false}) {
         SCOPED_TRACE(accepted ? "a run that draws" : "a run that is rejected");
-        const output_case c{GetParam().name, GetParam().kind};
+        const output_case& c = GetParam();
         scratch_dir dir;
         const std::string old_bytes = "previous contents";
         std::string path = dir.path("label.png");
