@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+# The tests need GoogleTest, which scripts/test.sh installs and turns on.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBARIMG_TESTS=OFF "$@" >/dev/null
 cmake --build build -j "$(nproc)"

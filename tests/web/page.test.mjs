@@ -93,6 +93,19 @@ test("the default form shows the EAN-13 example", async () => {
   assert.deepEqual(await loadedImage(query), { width: 196, height: 54 });
 });
 
+test("an example with its check digit drops it when the check is appended", async () => {
+  await page.goto(baseUrl);
+  await page.selectOption("#symbology", "-JAN");
+  await page.check("#check");
+  assert.equal(await page.inputValue("#data"), "490123456789");
+  const query = await page.textContent("#query");
+  assert.ok(query.startsWith("-JANC&490123456789"), query);
+  // The default form: 95 modules and 3 of margin at 2 pixels, as the EAN-13 it was.
+  assert.deepEqual(await loadedImage(query), { width: 196, height: 54 });
+  await page.uncheck("#check");
+  assert.equal(await page.inputValue("#data"), "4901234567894");
+});
+
 test("the barcode follows the form as it is edited", async () => {
   await page.goto(baseUrl);
   await page.selectOption("#symbology", "-C128B");
