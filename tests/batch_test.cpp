@@ -174,6 +174,29 @@ TEST(batch_refusals, the_other_lines_are_written_and_each_reason_has_its_line) {
         EXPECT_TRUE(load_image(read_file(dir.path(name)))) << name;
 }
 
+TEST(batch_refusals, a_name_whose_earlier_line_was_refused_is_still_free) {
+    scratch_dir dir;
+    // Lines 1 and 2 and 3 all name A_.png; line 1 gives no file, so line 2 does, and line 3 is refused.
+    const program_run run = run_batch(dir, "A*\nA \nA!\n", {"--jobs", "3", "-C39", "-PNG", "-O", dir.path("{data}.png")});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err,
+              "line 1: Code 39 data may hold only 0-9 A-Z a-z - . space $ / + % and \\\n"
+              "line 3: the file name " + dir.path("A_.png") + " was line 2's already\n");
+    EXPECT_EQ(read_file(dir.path("A_.png")), run_barimg({"-C39", "A ", "-PNG"}).out);
+}
+
+TEST(batch_refusals, the_processs_own_streams_are_no_files) {
+    scratch_dir dir;
+    for (const char* name : {"/dev/stdout", "/dev/fd/{n}", "/proc/self/fd/1"}) {
+        const program_run run = run_batch(dir, "A\n", {"-C39", "-O", name});
+        EXPECT_EQ(run.exit_status, 1) << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_NE(run.err.find("line 1: a batch writes files, never standard output or another stream"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(batch_refusals, a_line_with_a_nul_byte_or_too_long_is_refused) {
     scratch_dir dir;
     const std::string lines = std::string("ab\0c\n", 5) + std::string(70000, 'x') + "\nok\n";
@@ -207,6 +230,9 @@ const batch_rejection_case batch_rejection_cases[] = {
     {"zero_width", {"-JAN", "-O", "{n:0}.png"}, "-O: {n:0} is no placeholder; a batch knows {n}, {n:6} and {data}"},
     {"no_jobs", {"--jobs", "0", "-JAN", "-O", "{n}.png"}, "--jobs must be a number of jobs, 1 to 1024"},
     {"jobs_without_a_number", {"-JAN", "-O", "{n}.png", "--jobs"}, "--jobs must be a number of jobs, 1 to 1024"},
+    {"too_many_jobs", {"--jobs", "1025", "-JAN", "-O", "{n}.png"}, "--jobs must be a number of jobs, 1 to 1024"},
+    {"jobs_past_any_int", {"--jobs", "99999999999999999999", "-JAN", "-O", "{n}.png"},
+     "--jobs must be a number of jobs, 1 to 1024"},
 };
 
 class batch_rejection : public testing::TestWithParam<batch_rejection_case> {};
@@ -241,6 +267,16 @@ TEST(batch_input, standard_input_when_the_file_is_a_dash_or_left_out) {
         EXPECT_EQ(run.exit_status, 0) << run.err;
         EXPECT_EQ(sorted_entries(dir.path("")), (std::vector<std::string>{"1.png", "2.png"}));
     }
+}
+
+TEST(batch_input, the_file_may_follow_a_leading_jobs_option) {
+    scratch_dir dir;
+    write_file(dir.path("lines.txt"), "96385074\n");
+    const program_run run = run_program_with_input(
+        BARIMG_PROGRAM, {"--batch", "--jobs", "2", dir.path("lines.txt"), "-JAN", "-PNG", "-O", dir.path("{data}.png")},
+        "4901234567894\n");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(sorted_entries(dir.path("")), (std::vector<std::string>{"96385074.png", "lines.txt"}));
 }
 
 TEST(batch_input, an_existing_file_is_replaced_and_keeps_its_mode) {

@@ -161,6 +161,11 @@ TEST(print_options, are_refused_with_their_reason) {
         {"-JAN&4901234567894&-D&0.33cm", "the unit width (-D) must be positive: pixels, or a length such as 0.33mm"},
         {"-JAN&4901234567894&-D&0mm", "the unit width (-D) must be positive: pixels, or a length such as 0.33mm"},
         {"-JAN&4901234567894&-H&0in", "the bar height (-H) must be positive: pixels, or a length such as 15mm"},
+        // A value that ends in a unit but is no length is not read as its leading pixels.
+        {"-JAN&4901234567894&-H&15,5mm", "the bar height (-H) must be positive: pixels, or a length such as 15mm"},
+        {"-JAN&4901234567894&-H&15.mm", "the bar height (-H) must be positive: pixels, or a length such as 15mm"},
+        {"-JAN&4901234567894&-D&0.1234567mm", "the unit width (-D) must be positive: pixels, or a length such as 0.33mm"},
+        {"-JAN&4901234567894&-D&1.IN", "the unit width (-D) must be positive: pixels, or a length such as 0.33mm"},
         {"-JAN&4901234567894&-D&7mm&-DPI&10000", "the image would be too large"},
     };
     for (const auto& c : cases) {

@@ -60,6 +60,7 @@ const refusal_case refusals[] = {
     {"isbn10_wrong_check", {"-ISBN", "4-10-109205-3"}, "the ISBN check digit of 410109205 is 2"},
     {"isbn10_x_expected", {"-ISBN", "0-8044-2957-1"}, "the ISBN check digit of 080442957 is X"},
     {"isbn13_not_bookland", {"-ISBN", "4901234567894"}, "an ISBN-13 begins with 978 or 979"},
+    {"ismn_is_no_isbn", {"-ISBN", "9790201616223"}, "979-0 begins an ISMN, not an ISBN"},
     {"isbn_length", {"-ISBN", "978-4-10-10920"},
      "an ISBN must be 10 or 13 digits (an ISBN-10 may end in X), hyphens or spaces between them"},
     {"isbn_doubled_hyphen", {"-ISBN", "4--10-109205-2"},

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "front/file_output.hpp"
 #include "front/integers.hpp"
@@ -141,11 +142,13 @@ struct batch_setup {
 std::optional<batch_setup> set_up(std::span<const std::string_view> given, std::string& refusal) {
     batch_setup setup;
     setup.jobs = usable_cores();
-    std::size_t i = 0;
-    if (!given.empty() && given[0] != jobs_option &&
-        (given[0] == "-" || role_of_argument(given[0]) == argument_role::none)) {
-        if (given[0] != "-") setup.input_path.assign(given[0]);
-        i = 1;
+    // FILE is the first word, or the first after a leading --jobs N.
+    std::size_t file_index = given.size() >= 2 && given[0] == jobs_option ? 2 : 0;
+    if (file_index < given.size() && given[file_index] != jobs_option &&
+        (given[file_index] == "-" || role_of_argument(given[file_index]) == argument_role::none)) {
+        if (given[file_index] != "-") setup.input_path.assign(given[file_index]);
+    } else {
+        file_index = given.size();
     }
     std::optional<std::size_t> output;
     bool symbology_given = false;
@@ -153,11 +156,14 @@ std::optional<batch_setup> set_up(std::span<const std::string_view> given, std::
         setup.arguments.push_back(argument);
         setup.data_after.push_back(data_after);
     };
-    for (; i < given.size(); ++i) {
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (i == file_index) continue;
         const std::string_view argument = given[i];
         if (argument == jobs_option) {
-            const std::optional<long long> jobs = i + 1 < given.size() ? read_digits(given[++i], most_jobs) : std::nullopt;
-            if (!jobs || *jobs < 1) {
+            // Read past the most, so that a larger number is refused, not lowered.
+            const std::optional<long long> jobs =
+                i + 1 < given.size() ? read_digits(given[++i], most_jobs + 1) : std::nullopt;
+            if (!jobs || *jobs < 1 || *jobs > most_jobs) {
                 refusal = "--jobs must be a number of jobs, 1 to " + std::to_string(most_jobs);
                 return std::nullopt;
             }
@@ -193,6 +199,9 @@ struct line_work {
     std::string data;
     std::string name;
     std::string refusal;  // why it gave no file; empty when it did
+    // An earlier line had the same name: this one is drawn only once that
+    // line is finished, and only if it gave no file.
+    bool name_taken_before = false;
 };
 
 // A new name is taken in one link, with no look at it first; a name that is
@@ -200,6 +209,8 @@ struct line_work {
 // synced: the batch makes its files durable at its end. Why the file could
 // not be written, or empty.
 std::string write_file(const std::string& name, std::string_view bytes) {
+    // Images are never run together on a stream, however the name is spelled.
+    if (names_own_stream(name)) return "a batch writes files, never standard output or another stream: " + name;
     switch (write_new_file(name, bytes)) {
     case new_file_result::written:
         return {};
@@ -214,7 +225,7 @@ std::string write_file(const std::string& name, std::string_view bytes) {
 
 // Draws a line as one run with its data and its file name, and writes the file.
 void draw_and_write(const batch_setup& setup, line_work& work) {
-    if (!work.refusal.empty()) return;
+    if (!work.refusal.empty() || work.name_taken_before) return;
     std::vector<std::string_view> arguments;
     arguments.reserve(setup.arguments.size() + 2);
     for (std::size_t i = 0; i < setup.arguments.size(); ++i) {
@@ -274,23 +285,31 @@ private:
         }
         work.number = ++lines_read_;
         work.refusal.clear();
+        work.name_taken_before = false;
         if (work.data.find('\0') != std::string::npos) {
             work.refusal = "the line holds a NUL byte";
             return true;
         }
         work.name = setup_.names.name(work.number, work.data);
         if (work.name == "-") work.name = "./-";  // a file, not standard output
-        if (!setup_.names.names_differ()) {
-            const auto [earlier, added] = names_seen_.try_emplace(work.name, work.number);
-            if (!added)
-                work.refusal = "the file name " + work.name + " was line " + std::to_string(earlier->second) + "'s already";
-        }
+        if (!setup_.names.names_differ()) work.name_taken_before = !names_seen_.insert(work.name).second;
         return true;
     }
 
     // Reported in line order: the refusal, or the file system to sync at the end.
-    void finish(const line_work& work) {
+    // A line whose name an earlier line had is settled here, once every earlier
+    // line is: refused if one of them gave the file, else drawn now.
+    void finish(line_work& work) {
         ++lines_done_;
+        if (work.name_taken_before) {
+            if (const auto owner = names_given_.find(work.name); owner != names_given_.end())
+                work.refusal = "the file name " + work.name + " was line " + std::to_string(owner->second) + "'s already";
+            else {
+                work.name_taken_before = false;
+                draw_and_write(setup_, work);
+            }
+        }
+        if (work.refusal.empty() && !setup_.names.names_differ()) names_given_.emplace(work.name, work.number);
         if (!work.refusal.empty()) {
             ++failures_;
             report("line " + std::to_string(work.number) + ": " + work.refusal);
@@ -398,7 +417,10 @@ private:
     line_reader reader_{input_};
     long long lines_read_ = 0;
     bool read_failed_ = false;
-    std::unordered_map<std::string, long long> names_seen_;  // only when the template may repeat a name
+    // Only when the template may repeat a name: the names read so far, and
+    // those given to a file, with the line that has it.
+    std::unordered_set<std::string> names_seen_;
+    std::unordered_map<std::string, long long> names_given_;
     std::string last_directory_ = "\n";                      // no directory's text
     std::map<dev_t, std::string> file_systems_;              // a directory written in on each
 

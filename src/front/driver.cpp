@@ -156,9 +156,14 @@ struct dimension {
     int pixels;
     std::optional<length> as_length;
 
-    void read(std::string_view value) {
+    // False for a value that ends in a unit but is no length ("15,5mm",
+    // "15.mm"): read as pixels, it would silently be a much smaller symbol.
+    bool read(std::string_view value) {
         as_length = read_length(value);
-        if (!as_length) pixels = read_leading_integer(value);
+        if (as_length) return true;
+        pixels = read_leading_integer(value);
+        const std::string_view unit = value.substr(value.size() < 2 ? 0 : value.size() - 2);
+        return !(same_ignoring_case(unit, "mm") || same_ignoring_case(unit, "in"));
     }
     int in_dots(int dpi) const {
         return as_length ? static_cast<int>(std::min<long long>(length_in_dots(*as_length, dpi), INT_MAX)) : pixels;
@@ -206,10 +211,12 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
             state.width_class = read_leading_integer(value);
             break;
         case option_kind::unit_width:
-            state.unit_width.read(value);
+            if (!state.unit_width.read(value))
+                return rejected("the unit width (-D) must be positive: pixels, or a length such as 0.33mm");
             break;
         case option_kind::bar_height:
-            state.bar_height.read(value);
+            if (!state.bar_height.read(value))
+                return rejected("the bar height (-H) must be positive: pixels, or a length such as 15mm");
             break;
         case option_kind::caption_font:
             state.settings.caption_font = read_leading_integer(value);
@@ -430,13 +437,14 @@ run_result run_query(std::string query, std::FILE* standard_output, long long pi
 
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output, std::FILE* standard_error) {
     if (argc <= 1) return rejected("no arguments");
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (argc == 2) {
         const std::string_view only = argv[1];
         if (only == "--help" || only == "-h") return print_text(usage_text(), standard_output);
         if (only == "--version") return print_text(version_text(), standard_output);
-        return run_query(argv[1], standard_output, max_image_pixels);
+        // Alone, --batch still says what it lacks, as with any other arguments.
+        if (only != batch_option) return run_query(argv[1], standard_output, max_image_pixels);
     }
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.front() == batch_option)
         return run_batch(std::span(arguments).subspan(1), standard_error);
     return run_arguments(arguments, standard_output);

@@ -166,6 +166,8 @@ bool replace_file(const std::string& target, std::string_view bytes, const outpu
 
 }  // namespace
 
+bool names_own_stream(const std::string& path) { return follow(path).stream >= 0; }
+
 std::string output_file_problem(const std::string& path) {
     const destination to = follow(path);
     if (!to.problem.empty()) return to.problem;

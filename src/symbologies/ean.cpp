@@ -360,6 +360,8 @@ encode_result encode_isbn(std::string_view data, bool, int width_class) {
     std::string ean, shown(given);
     if (isbn->size() == 13 && all_digits(*isbn)) {
         if (!isbn->starts_with("978") && !isbn->starts_with("979")) return refused("an ISBN-13 begins with 978 or 979");
+        // 979-0 is the music number (ISMN, ISO 10957), which shares the prefix but is no ISBN.
+        if (isbn->starts_with("9790")) return refused("979-0 begins an ISMN, not an ISBN");
         const int expected = mod10_check_value(std::string_view(*isbn).substr(0, 12), 3);
         if (isbn->back() - '0' != expected)
             return refused("the ISBN check digit of " + isbn->substr(0, 12) + " is " + std::to_string(expected));
