@@ -209,8 +209,6 @@ struct line_work {
 // synced: the batch makes its files durable at its end. Why the file could
 // not be written, or empty.
 std::string write_file(const std::string& name, std::string_view bytes) {
-    // Images are never run together on a stream, however the name is spelled.
-    if (names_own_stream(name)) return "a batch writes files, never standard output or another stream: " + name;
     switch (write_new_file(name, bytes)) {
     case new_file_result::written:
         return {};
@@ -219,6 +217,9 @@ std::string write_file(const std::string& name, std::string_view bytes) {
     case new_file_result::not_taken:
         break;
     }
+    // The name is there already. Images are never run together on a stream,
+    // however the name is spelled.
+    if (names_own_stream(name)) return "a batch writes files, never standard output or another stream: " + name;
     if (std::string problem = output_file_problem(name); !problem.empty()) return problem;
     return write_output_file(name, bytes, {}, {.sync_replaced = false}) ? "" : "the image could not be written";
 }
