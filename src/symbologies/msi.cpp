@@ -7,10 +7,10 @@
 namespace barimg {
 namespace {
 
-// The MSI/Plessey specification: a digit is its four bits, most significant
-// first, each bit a bar and a space: 1 a wide bar and a narrow space, 0 a
-// narrow bar and a wide space. Start is a single 1 bit, stop a 0 bit and a
-// narrow bar.
+// MSI Plessey (MSI Data Corporation's code): a digit is its four bits,
+// most significant first, each bit a bar and a space: 1 a wide bar and a
+// narrow space, 0 a narrow bar and a wide space. Start is a single 1 bit,
+// stop a 0 bit and a narrow bar.
 constexpr std::array<std::string_view, 10> digit_patterns = {
     "01010101", "01010110", "01011001", "01011010", "01100101",
     "01100110", "01101001", "01101010", "10010101", "10010110",
