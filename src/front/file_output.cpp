@@ -33,6 +33,12 @@ struct destination {
 // /proc/self/fd, /proc/thread-self/fd, or any other name of the directory
 // /proc/self/fd is. Such a name is the stream itself, not the file behind it.
 std::optional<int> own_stream(const fs::path& name) {
+    // Only a name that ends in stdin, stdout, stderr or digits can be one:
+    // every other is known without taking the path apart.
+    const std::string_view text = name.native();
+    const std::string_view last = text.substr(text.rfind('/') + 1);
+    const bool digits = !last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits && last != "stdin" && last != "stdout" && last != "stderr") return std::nullopt;
     static constexpr std::array<std::string_view, 3> standard = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
     const fs::path normal = name.lexically_normal();
     for (std::size_t fd = 0; fd < standard.size(); ++fd)
@@ -73,8 +79,9 @@ destination follow(const std::string& path) {
 }
 
 std::string directory_of(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool write_all(int fd, std::string_view bytes) {
