@@ -18,4 +18,11 @@ int append_mod10_check(std::string& data, int weight) {
     return check;
 }
 
+std::string mod10_check_problem(std::string_view digits_and_check) {
+    const std::string_view body = digits_and_check.substr(0, digits_and_check.size() - 1);
+    const int expected = mod10_check_value(body, 3);
+    if (digits_and_check.back() - '0' == expected) return {};
+    return "the check digit of " + std::string(body) + " is " + std::to_string(expected);
+}
+
 }  // namespace barimg

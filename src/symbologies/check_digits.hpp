@@ -13,4 +13,9 @@ int mod10_check_value(std::string_view data, int weight);
 // Appends the check digit to `data` and returns its value.
 int append_mod10_check(std::string& data, int weight);
 
+// Why the last of these digits is not the GS1 modulus-10 check digit (weight
+// 3 on the rightmost digit before it): "the check digit of BODY is N"; empty
+// when it is.
+std::string mod10_check_problem(std::string_view digits_and_check);
+
 }  // namespace barimg

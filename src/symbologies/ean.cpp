@@ -3,6 +3,7 @@
 #include <array>
 
 #include "symbologies/check_digits.hpp"
+#include "symbologies/elements.hpp"
 
 namespace barimg {
 namespace {
@@ -264,19 +265,18 @@ encode_result encode_main_and_addon(std::string text, std::optional<std::string_
     default:
         return refused("EAN/UPC data must be 7, 8, 12 or 13 digits");
     }
-    if (text.size() == 7 && digits_of_length(text, 7) && text[0] <= '1' && !expand_upce(text))
-        return refused("UPC-E " + text + " is no UPC-A number zero-suppressed: with the last digit " + text.back() +
-                       (text.back() == '3'   ? ", the third digit must be 3 to 9"
-                        : text.back() == '4' ? ", the fourth digit must not be 0"
-                                             : ", the fifth digit must not be 0"));
-    if (!modules) return refused("EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1");
-    // A symbol whose check digit is wrong is one no till reads (ISO/IEC 15420).
-    if (text.size() != 7) {
-        const std::string_view given = std::string_view(text).substr(0, text.size() - 1);
-        const int expected = mod10_check_value(given, 3);
-        if (text.back() - '0' != expected)
-            return refused("the check digit of " + std::string(given) + " is " + std::to_string(expected));
+    if (!modules) {
+        // Seven digits of number system 0 or 1 fail only as no zero suppression.
+        if (text.size() == 7 && digits_of_length(text, 7) && text[0] <= '1')
+            return refused("UPC-E " + text + " is no UPC-A number zero-suppressed: with the last digit " + text.back() +
+                           (text.back() == '3'   ? ", the third digit must be 3 to 9"
+                            : text.back() == '4' ? ", the fourth digit must not be 0"
+                                                 : ", the fifth digit must not be 0"));
+        return refused("EAN/UPC data must be decimal digits; a 7-digit UPC-E begins with 0 or 1");
     }
+    // A symbol whose check digit is wrong is one no till reads (ISO/IEC 15420).
+    if (text.size() != 7)
+        if (std::string problem = mod10_check_problem(text); !problem.empty()) return refused(std::move(problem));
     if (addon && text.size() == 8) return refused("an EAN-8 takes no add-on");
     if (addon && !((addon->size() == 2 || addon->size() == 5) && all_digits(*addon)))
         return refused("an EAN/UPC add-on after + must be 2 or 5 digits");
@@ -341,8 +341,6 @@ char mod11_check(std::string_view digits) {
     return check == 10 ? 'X' : static_cast<char>('0' + check);
 }
 
-char upper(char c) { return c == 'x' ? 'X' : c; }
-
 }  // namespace
 
 encode_result encode_ean(std::string_view data, bool check, int width_class) {
@@ -367,9 +365,9 @@ encode_result encode_isbn(std::string_view data, bool, int width_class) {
             return refused("the ISBN check digit of " + isbn->substr(0, 12) + " is " + std::to_string(expected));
         ean = *isbn;
     } else if (isbn->size() == 10 && all_digits(std::string_view(*isbn).substr(0, 9)) &&
-               (is_digit(isbn->back()) || upper(isbn->back()) == 'X')) {
+               (is_digit(isbn->back()) || to_upper_letter(isbn->back()) == 'X')) {
         const std::string_view body = std::string_view(*isbn).substr(0, 9);
-        if (const char expected = mod11_check(body); upper(isbn->back()) != expected)
+        if (const char expected = mod11_check(body); to_upper_letter(isbn->back()) != expected)
             return refused("the ISBN check digit of " + std::string(body) + " is " + expected);
         // ISBN-10 becomes the ISBN-13 978 + its first nine digits + the EAN check digit.
         ean = "978" + std::string(body);
@@ -390,7 +388,7 @@ encode_result encode_issn(std::string_view data, bool, int width_class) {
     const char* form = "an ISSN must be 8 characters (7 digits and a check digit or X), optionally a 2-digit variant";
     if (!issn || (issn->size() != 8 && issn->size() != 10)) return refused(form);
     const std::string_view body = std::string_view(*issn).substr(0, 7), variant = std::string_view(*issn).substr(8);
-    const char given_check = upper((*issn)[7]);
+    const char given_check = to_upper_letter((*issn)[7]);
     if (!all_digits(body) || !all_digits(variant) || !(is_digit(given_check) || given_check == 'X')) return refused(form);
     if (const char expected = mod11_check(body); given_check != expected)
         return refused("the ISSN check digit of " + std::string(body) + " is " + expected);

@@ -63,12 +63,9 @@ static_assert(std::ranges::is_sorted(iso3166_numeric) && std::ranges::is_sorted(
 // GS1 General Specifications 7.11: the 82-character set (figure 7.11-1),
 // the 39-character set (figure 7.11-2) and base64url, set 64 (figure
 // 7.11-3), whose '=' only pads the end.
-bool in_cset82(char c) {
-    if (is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    return std::string_view("!\"%&'()*+,-./:;<=>?_").find(c) != std::string_view::npos;
-}
+bool in_cset82(char c) { return c != '\0' && gs1_cset82.find(c) != std::string_view::npos; }
 bool in_cset39(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || c == '#' || c == '-' || c == '/'; }
-bool in_cset64(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_'; }
+bool in_cset64(char c) { return in_gs1_cset64(c); }
 
 std::string positions(std::size_t from, std::size_t length) {
     if (length == 1) return "character " + std::to_string(from + 1) + " must be";
@@ -241,14 +238,16 @@ std::string pairing_problem(const std::vector<element>& elements) {
                 return "AI (" + elements[i].ai + ") is given twice with different data, " + elements[i].data + " and " +
                        elements[j].data;
     // An invalid pair, stated by either AI; an AI does not exclude itself.
-    for (std::size_t i = 0; i < elements.size(); ++i)
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto excluded = split(elements[i].entry->ex, ',');
         for (std::size_t j = 0; j < elements.size(); ++j) {
             if (elements[i].ai == elements[j].ai) continue;
-            for (std::string_view pattern : split(elements[i].entry->ex, ','))
+            for (std::string_view pattern : excluded)
                 if (matches(pattern, elements[j].ai))
                     return "AI (" + elements[std::min(i, j)].ai + ") and AI (" + elements[std::max(i, j)].ai +
                            ") may not appear together";
         }
+    }
     for (const element& e : elements)
         for (std::string_view rule : split(e.entry->req, ' ')) {
             const std::vector<std::string_view> groups = split(rule, ',');
@@ -289,21 +288,17 @@ gs1_parse parse_gs1(std::string_view element_string) {
 
     gs1_parse out;
     out.symbols.push_back(code128_fnc1_symbol);
-    std::size_t data_characters = 0;
     for (std::size_t i = 0; i < split.elements.size(); ++i) {
         const element& e = split.elements[i];
         for (char c : e.ai + e.data) out.symbols.push_back(static_cast<unsigned char>(c));
-        data_characters += e.ai.size() + e.data.size();
         out.caption += "(" + e.ai + ")" + e.data;
         // GS1 General Specifications 5.4.4.3 and 7.8.5: FNC1 ends a field of
         // no predefined length unless it is the last.
-        if (!e.entry->predefined_length && i + 1 < split.elements.size()) {
-            out.symbols.push_back(code128_fnc1_symbol);
-            ++data_characters;
-        }
+        if (!e.entry->predefined_length && i + 1 < split.elements.size()) out.symbols.push_back(code128_fnc1_symbol);
     }
     // GS1 General Specifications 5.4.4.3: at most 48 data characters, the
-    // FNC1 separators among them.
+    // FNC1 separators among them: every symbol but the leading FNC1.
+    const std::size_t data_characters = out.symbols.size() - 1;
     if (data_characters > 48)
         return {{}, {}, "GS1-128 data must be at most 48 characters, AIs and FNC1 separators included; this has " +
                             std::to_string(data_characters)};

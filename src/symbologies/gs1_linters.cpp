@@ -30,17 +30,9 @@ bool listed(const Table& table, Value value) {
 // keys, weights 3 and 1 from the right.
 std::string lint_csum(std::string_view s) {
     if (s.size() < 2) return std::string(s) + " is too short for a check digit";
-    const std::string_view body = s.substr(0, s.size() - 1);
-    const int expected = mod10_check_value(body, 3);
-    if (s.back() - '0' == expected) return {};
-    return "the check digit of " + std::string(body) + " is " + std::to_string(expected);
+    return mod10_check_problem(s);
 }
 
-// GS1 General Specifications 7.11, figure 7.11-1: the 82 characters in the
-// order that gives their values for the check character pair.
-constexpr std::string_view cset82 =
-    "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
-static_assert(cset82.size() == 82);
 
 // GS1 General Specifications 7.9.5: the check character pair of the GMN
 // (AIs 8013 and 8014). Each character's set-82 value, weighted from the
@@ -55,7 +47,7 @@ std::string lint_csumalpha(std::string_view s) {
     if (body.size() > primes.size()) return "a GMN has at most 23 characters before its check characters";
     int sum = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        const std::size_t value = cset82.find(body[body.size() - 1 - i]);
+        const std::size_t value = gs1_cset82.find(body[body.size() - 1 - i]);
         if (value == std::string_view::npos) return "the GMN " + std::string(s) + " holds a character outside the GS1 set";
         sum += static_cast<int>(value) * primes[i];
     }
@@ -252,8 +244,7 @@ std::string lint_winding(std::string_view s) {
 
 // The importer index of AI 7040: a digit, a letter, '-' or '_'.
 std::string lint_importeridx(std::string_view s) {
-    const char c = s.size() == 1 ? s[0] : '\0';
-    if (is_digit(c) || is_upper(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_') return {};
+    if (s.size() == 1 && in_gs1_cset64(s[0])) return {};
     return "the importer index '" + std::string(s) + "' is no digit, letter, '-' or '_'";
 }
 

@@ -7,6 +7,17 @@
 
 namespace barimg {
 
+// GS1 General Specifications 7.11, figure 7.11-1: the 82 characters in the
+// order that gives their values for the check character pair.
+inline constexpr std::string_view gs1_cset82 =
+    "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+static_assert(gs1_cset82.size() == 82);
+
+// Figure 7.11-3: base64url, set 64, without its padding '='.
+constexpr bool in_gs1_cset64(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+}
+
 // Named as in the dictionary, so that its generated table reads the same.
 enum class gs1_linter : unsigned char {
     none,

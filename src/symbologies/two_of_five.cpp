@@ -121,9 +121,7 @@ encode_result encode_itf14(std::string_view data, bool check, int width_class) {
         append_mod10_check(text, 3);
     }
     if (text.size() != 14 || !all_digits(text)) return refused("ITF-14 data must be 14 digits, the last the check digit");
-    const std::string_view given = std::string_view(text).substr(0, 13);
-    if (const int expected = mod10_check_value(given, 3); text.back() - '0' != expected)
-        return refused("the check digit of " + std::string(given) + " is " + std::to_string(expected));
+    if (std::string problem = mod10_check_problem(text); !problem.empty()) return refused(std::move(problem));
     const int narrow = width_row(continuous_width_rows, width_class).narrow;
     std::string modules = *build_itf_modules(text, width_class);
     encode_result result = drawn(std::move(modules), std::move(text));
