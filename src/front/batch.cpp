@@ -103,13 +103,6 @@ private:
     std::size_t begin_ = 0, end_ = 0;
 };
 
-// The directory a file name is in, as text.
-std::string_view directory_of_name(std::string_view name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    return name.substr(0, std::max<std::size_t>(slash, 1));
-}
-
 // The lines of a regular file, for the progress line; nothing for a pipe.
 std::optional<long long> count_lines(int fd) {
     struct stat st {};
@@ -316,7 +309,7 @@ private:
             report("line " + std::to_string(work.number) + ": " + work.refusal);
             return;
         }
-        const std::string_view directory = directory_of_name(work.name);
+        const std::string_view directory = directory_of(work.name);
         if (directory == last_directory_) return;
         last_directory_.assign(directory);
         struct stat st {};

@@ -183,7 +183,6 @@ struct run_state {
     dimension bar_height{render_settings{}.bar_height, std::nullopt};
     int dpi = 0;  // by -DPI; 0: none given
     std::string output_path;  // named by the last "-O"; empty: standard output
-    bool check_output_file = true;  // whether -O's file is looked at before drawing
 };
 
 run_result rejected(std::string reason) { return {1, std::move(reason)}; }
@@ -276,20 +275,21 @@ std::optional<run_result> walk(std::span<const std::string_view> arguments, bool
     return std::nullopt;
 }
 
+drawn_image refused_image(std::string reason) {
+    drawn_image refusal;
+    refusal.result = rejected(std::move(reason));
+    return refusal;
+}
+
 // The image of the arguments, encoded whole in memory; nothing is written.
 drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, long long pixel_cap,
                         bool check_output_file = true) {
     run_state state;
     state.web_mode = cgi;
-    state.check_output_file = check_output_file;
-    const auto refused = [](std::string reason) {
-        drawn_image refusal;
-        refusal.result = rejected(std::move(reason));
-        return refusal;
-    };
+    const auto refused = refused_image;
     if (auto walk_rejected = walk(arguments, cgi, state)) return refused(std::move(walk_rejected->reason));
     // Only the last -O counts, so only its file is judged.
-    if (!state.output_path.empty() && state.check_output_file)
+    if (!state.output_path.empty() && check_output_file)
         if (std::string problem = output_file_problem(state.output_path); !problem.empty())
             return refused(std::move(problem));
 
@@ -332,23 +332,6 @@ drawn_image draw_tokens(std::span<const std::string_view> arguments, bool cgi, l
     return {{0, {}}, state.format, state.web_mode, std::move(*bytes), std::move(state.output_path)};
 }
 
-drawn_image draw_query_tokens(std::string& query, long long pixel_cap) {
-    // A NUL cannot pass in an argument, so a query that decodes to one is
-    // refused rather than cut short there.
-    if (!decode_query(query)) {
-        drawn_image refusal;
-        refusal.result = rejected("the query holds a NUL byte (%00)");
-        return refusal;
-    }
-    const std::vector<std::string_view> tokens = split_query(query);
-    for (const std::string_view token : tokens)
-        if (same_ignoring_case(token, batch_option)) {
-            drawn_image refusal;
-            refusal.result = rejected("a web request draws one image: no " + std::string(batch_option));
-            return refusal;
-        }
-    return draw_tokens(tokens, true, pixel_cap);
-}
 
 // Delivers a drawn image: to the file named by -O, replaced only once whole,
 // or to standard output, after the header line in web mode.
@@ -429,10 +412,19 @@ bool write_and_flush(std::FILE* stream, std::string_view bytes) {
            std::fflush(stream) == 0;
 }
 
-drawn_image draw_query(std::string query, long long pixel_cap) { return draw_query_tokens(query, pixel_cap); }
+drawn_image draw_query(std::string query, long long pixel_cap) {
+    // A NUL cannot pass in an argument, so a query that decodes to one is
+    // refused rather than cut short there.
+    if (!decode_query(query)) return refused_image("the query holds a NUL byte (%00)");
+    const std::vector<std::string_view> tokens = split_query(query);
+    for (const std::string_view token : tokens)
+        if (same_ignoring_case(token, batch_option))
+            return refused_image("a web request draws one image: no " + std::string(batch_option));
+    return draw_tokens(tokens, true, pixel_cap);
+}
 
 run_result run_query(std::string query, std::FILE* standard_output, long long pixel_cap) {
-    return deliver(draw_query_tokens(query, pixel_cap), standard_output);
+    return deliver(draw_query(std::move(query), pixel_cap), standard_output);
 }
 
 run_result run_main(int argc, const char* const* argv, std::FILE* standard_output, std::FILE* standard_error) {

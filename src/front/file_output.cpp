@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -78,11 +79,15 @@ destination follow(const std::string& path) {
     return {-1, {}, "the output file's symbolic links loop or run deeper than 40"};
 }
 
-std::string directory_of(const std::string& path) {
+}  // namespace
+
+std::string_view directory_of(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    if (slash == std::string_view::npos) return ".";
+    return path.substr(0, std::max<std::size_t>(slash, 1));
 }
+
+namespace {
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -157,14 +162,13 @@ std::optional<std::string> complete_temporary(const std::string& directory, std:
     return std::nullopt;
 }
 
-bool replace_file(const std::string& target, std::string_view bytes, const output_system& system,
-                  output_file_options options) {
+// `old` is the file replaced, or null for a new one.
+bool replace_file(const std::string& target, const struct stat* old, std::string_view bytes,
+                  const output_system& system, output_file_options options) {
     // The new file gets the old one's permission bits, or what a new file gets.
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    const mode_t mode = existed ? old.st_mode & 07777 : 0666;
+    const mode_t mode = old ? old->st_mode & 07777 : 0666;
     const std::optional<std::string> temporary =
-        complete_temporary(directory_of(target), bytes, existed ? &old : nullptr, mode, system, options);
+        complete_temporary(std::string(directory_of(target)), bytes, old, mode, system, options);
     if (!temporary) return false;
     if (::rename(temporary->c_str(), target.c_str()) == 0) return true;
     ::unlink(temporary->c_str());
@@ -188,7 +192,7 @@ std::string output_file_problem(const std::string& path) {
     // A file is replaced only where it could be written in place, as cp would write it.
     if (exists && ::faccessat(AT_FDCWD, to.path.c_str(), W_OK, AT_EACCESS) != 0)
         return "the output file may not be written";
-    const std::string directory = directory_of(to.path);
+    const std::string directory(directory_of(to.path));
     if (::access(directory.c_str(), W_OK | X_OK) != 0) return "cannot write to the output file's directory";
     // In a sticky directory (/tmp) only the owners of the file or of the directory may replace it.
     struct stat dir {};
@@ -205,13 +209,14 @@ bool write_output_file(const std::string& path, std::string_view bytes, const ou
     if (!to.problem.empty()) return false;
     if (to.stream >= 0) return write_all(to.stream, bytes);
     struct stat st {};
-    if (::stat(to.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return write_directly(to.path, bytes);
-    return replace_file(to.path, bytes, system, options);
+    const bool exists = ::stat(to.path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return write_directly(to.path, bytes);
+    return replace_file(to.path, exists ? &st : nullptr, bytes, system, options);
 }
 
 new_file_result write_new_file(const std::string& path, std::string_view bytes, const output_system& system) {
     if (!system.unnamed_files || path.empty()) return new_file_result::not_taken;
-    const int fd = ::open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(std::string(directory_of(path)).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return new_file_result::not_taken;
     if (!write_all(fd, bytes)) {
         ::close(fd);

@@ -38,6 +38,10 @@ std::string output_file_problem(const std::string& path);
 // file's permission bits and, where the process may set them, its owner
 // and group. On failure nothing is left behind and an existing file is as
 // it was. Returns false on failure. Safe to call from several threads at once.
+// The directory a file name is in: the text before its last slash, "/" for
+// a name in the root, "." for one without a slash.
+std::string_view directory_of(std::string_view path);
+
 // Whether the name, after its links, is one of the process's own streams
 // (/dev/stdout, /dev/fd/N, ...), which write_output_file writes as the stream.
 bool names_own_stream(const std::string& path);
