@@ -179,6 +179,26 @@ struct connection {
     std::string answer;
 };
 
+// Writes an answer through libfcgi and ends its request there; the
+// connection stays the server's. A whole request's body lies in the queue:
+// it is read to its end, so that a kept connection starts clean at the next
+// request. Whether the answer went out whole (libfcgi closes its descriptor
+// of the connection on a failed write).
+bool send_answer(FCGX_Request& request, std::string_view answer, bool body_whole) {
+    FCGX_PutStr(answer.data(), static_cast<int>(answer.size()), request.out);
+    std::array<char, 4096> body;
+    if (body_whole)
+        while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
+        }
+    request.keepConnection = 1;
+    request.detached = 1;
+    FCGX_Finish_r(&request);
+    const bool answered = request.ipcFd >= 0;
+    if (answered) close(request.ipcFd);
+    request.ipcFd = -1;
+    return answered;
+}
+
 // A FastCGI server that owns its connections. One loop (the thread that
 // called run) accepts, watches every waiting connection with epoll and
 // keeps the deadlines. It looks at a request where it lies, in the receive
@@ -472,19 +492,7 @@ void fastcgi_server::serve(connection& c) {
             workers_.emplace_back([this] { work(); });
         return;
     }
-    FCGX_PutStr(response.bytes.data(), static_cast<int>(response.bytes.size()), request.out);
-    // A whole request's body lies in the queue: read to its end, so that a kept
-    // connection starts clean at the next request.
-    std::array<char, 4096> body;
-    if (c.request.state == request_state::whole)
-        while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
-        }
-    request.keepConnection = 1;
-    request.detached = 1;
-    FCGX_Finish_r(&request);  // the end of the answer; closes libfcgi's descriptor on a failed write
-    const bool answered = request.ipcFd >= 0;
-    if (answered) close(request.ipcFd);
-    request.ipcFd = -1;
+    const bool answered = send_answer(request, response.bytes, c.request.state == request_state::whole);
     std::lock_guard lock(mutex_);
     finish(c, answered);
 }
@@ -598,16 +606,7 @@ void fastcgi_server::work() {
         FCGX_Request& request = *c.fastcgi;
         const int flags = fcntl(c.fd, F_GETFL);
         fcntl(c.fd, F_SETFL, flags & ~O_NONBLOCK);
-        FCGX_PutStr(c.answer.data(), static_cast<int>(c.answer.size()), request.out);
-        std::array<char, 4096> body;
-        if (c.request.state == request_state::whole)
-            while (FCGX_GetStr(body.data(), static_cast<int>(body.size()), request.in) > 0) {
-            }
-        request.keepConnection = 1;
-        request.detached = 1;
-        FCGX_Finish_r(&request);
-        const bool answered = request.ipcFd >= 0;
-        if (answered) close(request.ipcFd);
+        const bool answered = send_answer(request, c.answer, c.request.state == request_state::whole);
         fcntl(c.fd, F_SETFL, flags);
         c.fastcgi.reset();
         c.answer = std::string();
