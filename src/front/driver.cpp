@@ -362,7 +362,8 @@ std::string_view usage_text() {
     return R"(usage: barimg -SYMBOLOGY data [options]    one barcode, no messages
        barimg --help | -h | --version | 'QUERY' (CGI: -JAN&4901234567894&-PNG)
        barimg --batch [FILE] [--jobs N] -SYMBOLOGY [options] -O '{n:6}.png'
-Symbologies (-xxxC appends the check character):
+                 one file a line, named by {n}, {n:6} (line number), {data}
+Symbologies (-xxxC and -MSI10 to -MSI1110 add checks; -C11 C/K, -C11N none):
   -JAN -EAN -UPC -JANC digits[+NN|+NNNNN]  EAN-13 UPC-A EAN-8 UPC-E, add-on
   -ISBN -ISSN data[+add-on]  books, serials  -ITF14 -ITF14C digits  cartons
   -NW7 data        Codabar, start/stop a-d in the data  -I25 digits  2 of 5
@@ -371,7 +372,6 @@ Symbologies (-xxxC appends the check character):
   -C128 data       Code 128, any bytes, shortest    -GS1 '(01)..(10)..' GS1-128
   -C93 data  Code 93  -C39A -C39AC data  full-ASCII Code 39  -PHARMA 3-131070
   -MSI -MSI10 -MSI1010 -MSI11 -MSI1110 digits  MSI   -C11 -C11N data  Code 11
-Size, look and output:
   -W 1-6       width class (default 1)      -V1 -V2    vertical, up or down
   -D n|0.33mm  per module (default 1)       -H n|15mm  bar height (default 16)
   -DPI n       dots per inch (lengths: 300) -BWR n     bars n dots thinner
