@@ -241,35 +241,6 @@ void draw_text(gdImagePtr image, int font_number, int x, int y, std::string_view
 
 namespace {
 
-// Fills one dark run: the first row only for a horizontal symbol, whose
-// first row is copied to the others once all its bars are in.
-void draw_bar_run(gdImagePtr image, const render_settings& settings, int position, int run_width) {
-    const int colour = allocate_black(image);
-    // The bars reach line bar_height, one past them: it is the light line
-    // above a caption, or falls outside an image without one.
-    const int width = gdImageSX(image), height = gdImageSY(image), bar_height = settings.bar_height;
-    const auto fill = [&](int y, int x0, int x1) {
-        x0 = std::max(x0, 0);
-        x1 = std::min(x1, width - 1);
-        if (y >= 0 && y < height && x0 <= x1)
-            std::memset(image->pixels[y] + x0, colour, static_cast<std::size_t>(x1 - x0 + 1));
-    };
-    const int last = position + run_width - 1;
-    switch (settings.orientation) {
-    case 1: {
-        const int offset = bottom_up_offset(settings);
-        for (int y = height - last - offset; y <= height - position - offset; ++y) fill(y, 0, bar_height);
-        break;
-    }
-    case 2:
-        for (int y = position; y <= last; ++y) fill(y, 0, bar_height);
-        break;
-    default:
-        fill(0, position, last);
-        break;
-    }
-}
-
 // Fills a rectangle, clipped to the image.
 void fill_rect(gdImagePtr image, const pixel_rect& r, int colour) {
     const long long x0 = std::max(r.x, 0LL), x1 = std::min(r.x + r.width, static_cast<long long>(gdImageSX(image)));
@@ -288,26 +259,22 @@ void copy_first_row(gdImagePtr image, int bar_height) {
 
 image_ptr render_barcode(const encoded_symbol& symbol, const render_settings& settings) {
     quiet_gd();
-    if (settings.unit_width <= 0 || symbol.module_scale <= 0 || symbol.margin_scale <= 0 || settings.bar_height <= 0)
-        return nullptr;
-    if (check_image_size(symbol, settings, max_image_pixels) != size_check::fits) return nullptr;
-    // Within the side limit, so every position is an int.
+    // render() has judged the sizes: within the side limit, every position is an int.
     const symbol_geometry g = *symbol_layout(symbol, settings);
 
     image_ptr image(gdImageCreate(static_cast<int>(g.width), static_cast<int>(g.height)));
     if (!image) return nullptr;
     gdImageColorAllocate(image.get(), 255, 255, 255);  // entry 0, the background
 
-    // Every dark run takes a palette entry of its own, in drawing order.
-    if (g.layout || g.frame > 0) {
-        for_each_bar_rect(symbol, settings, g,
-                          [&](const pixel_rect& r) { fill_rect(image.get(), r, allocate_black(image.get())); });
-    } else {
-        for_each_dark_run(symbol.modules, g, [&](long long position, long long run) {
-            draw_bar_run(image.get(), settings, static_cast<int>(position), static_cast<int>(run));
-        });
-        if (settings.orientation == 0) copy_first_row(image.get(), settings.bar_height);
-    }
+    // Every bar takes a palette entry of its own, in drawing order. Plain
+    // horizontal bars all span the same rows: their first row is filled, then
+    // copied to the others.
+    const bool first_row_only = !g.layout && g.frame == 0 && settings.orientation == 0;
+    for_each_bar_rect(symbol, settings, g, [&](pixel_rect r) {
+        if (first_row_only) r.height = 1;
+        fill_rect(image.get(), r, allocate_black(image.get()));
+    });
+    if (first_row_only) copy_first_row(image.get(), settings.bar_height);
 
     // The caption colour is allocated in every run, drawn or not.
     const int caption_colour = allocate_black(image.get());

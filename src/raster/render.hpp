@@ -122,8 +122,8 @@ struct placed_text {
 std::vector<placed_text> placed_texts(const encoded_symbol& symbol, const render_settings& settings,
                                       const symbol_geometry& geometry);
 
-// Null when the unit width or bar height is not positive, the image would
-// pass the limits above, or gd cannot allocate it.
+// The gd image of a symbol whose size check_image_size accepts, as render()
+// has judged it; null when gd cannot allocate it.
 image_ptr render_barcode(const encoded_symbol& symbol, const render_settings& settings);
 
 }  // namespace barimg
