@@ -43,18 +43,14 @@ long long piece_start(const caption_piece& piece, int font, long long module_wid
     return (piece.first + piece.end) * module_width / 2 - width / 2;
 }
 
-// The layout's pieces hold a few dozen digits of modules at most, so their
-// sizes stay far from overflow once the module width is known to fit.
-bool has_piece(const text_layout& layout, text_place place) {
-    return std::any_of(layout.pieces.begin(), layout.pieces.end(),
-                       [&](const caption_piece& p) { return p.place == place; });
-}
-
-long long band_of(const text_layout& layout, text_place place, int caption_font) {
+// The rows the pieces at a place take, `gap` more when there are any; 0 when
+// there are none. The layout's pieces hold a few dozen digits at most, so
+// their sizes stay far from overflow once the module width is known to fit.
+long long band_of(const text_layout& layout, text_place place, int caption_font, int gap = 0) {
     int height = 0;
     for (const caption_piece& p : layout.pieces)
         if (p.place == place) height = std::max(height, caption_for(piece_font(p, caption_font))->glyph_height);
-    return height;
+    return height > 0 ? height + gap : 0;
 }
 
 }  // namespace
@@ -104,12 +100,8 @@ std::optional<symbol_geometry> symbol_layout(const encoded_symbol& symbol, const
         // Across: the headline, the bars (the add-on's below its digits),
         // the longer bars and the digits under the bars, nothing clipped.
         const text_layout& layout = *g.layout;
-        const long long headline = caption && has_piece(layout, text_place::headline)
-                                       ? band_of(layout, text_place::headline, settings.caption_font) + 2
-                                       : 0;
-        const long long above = caption && has_piece(layout, text_place::above_bars)
-                                    ? band_of(layout, text_place::above_bars, settings.caption_font) + 2
-                                    : 0;
+        const long long headline = caption ? band_of(layout, text_place::headline, settings.caption_font, 2) : 0;
+        const long long above = caption ? band_of(layout, text_place::above_bars, settings.caption_font, 2) : 0;
         g.length = length;
         g.bar_top = g.frame + headline;
         g.raised_top = g.bar_top + std::min<long long>(above, settings.bar_height);
