@@ -24,10 +24,8 @@ are read from the installed libgd through a small program built here.
 """
 import gzip
 import struct
-import sys
 
-PCF_PROPERTIES, PCF_ACCELERATORS, PCF_METRICS, PCF_BITMAPS = 1, 2, 4, 8
-PCF_BDF_ENCODINGS, PCF_BDF_ACCELERATORS = 32, 256
+PCF_METRICS, PCF_BITMAPS, PCF_BDF_ENCODINGS = 4, 8, 32
 
 
 class pcf_font:
@@ -40,16 +38,15 @@ class pcf_font:
         (count,) = struct.unpack_from("<i", data, 4)
         self.tables = {}
         for i in range(count):
-            kind, fmt, size, offset = struct.unpack_from("<iiii", data, 8 + 16 * i)
-            self.tables[kind] = (fmt, offset)
+            kind, _, _, offset = struct.unpack_from("<iiii", data, 8 + 16 * i)
+            self.tables[kind] = offset
         self.data = data
         self.metrics = self._metrics()
         self.bitmaps = self._bitmaps()
         self.encoding = self._encodings()
-        self.ascent, self.descent = self._accelerators()
 
     def _table(self, kind):
-        fmt, offset = self.tables[kind]
+        offset = self.tables[kind]
         (own,) = struct.unpack_from("<i", self.data, offset)
         endian = ">" if own & 4 else "<"
         return own, endian, offset + 4
@@ -99,11 +96,6 @@ class pcf_font:
             if index != 0xFFFF:
                 out[(min1 + k // (max2 - min2 + 1)) * 256 + min2 + k % (max2 - min2 + 1)] = index
         return out
-
-    def _accelerators(self):
-        kind = PCF_BDF_ACCELERATORS if PCF_BDF_ACCELERATORS in self.tables else PCF_ACCELERATORS
-        fmt, e, at = self._table(kind)
-        return struct.unpack_from(e + "ii", self.data, at + 8)
 
     def cell(self, code, width, height, ascent):
         """The glyph of `code` in a cell `width` x `height` with the baseline
