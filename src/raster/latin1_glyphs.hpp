@@ -11,6 +11,10 @@ namespace barimg {
 
 inline constexpr unsigned char latin1_first = 0xA0;
 
+// Whether a caption byte has a glyph: printable ASCII and the Latin-1 range.
+// The rest (controls, 0x7F to 0x9F) is a blank cell in every form.
+constexpr bool has_glyph(unsigned char byte) { return (byte >= 0x20 && byte < 0x7F) || byte >= latin1_first; }
+
 // One glyph: a row per pixel row, bit width - 1 the leftmost pixel.
 struct latin1_glyph {
     std::span<const std::uint16_t> rows;

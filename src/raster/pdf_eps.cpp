@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "raster/latin1_glyphs.hpp"
 #include "raster/vector.hpp"
 
 namespace barimg {
@@ -54,7 +55,7 @@ std::string shown_text(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) c = ' ';
+        if (!has_glyph(byte)) c = ' ';
     }
     return out;
 }

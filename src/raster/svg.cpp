@@ -1,5 +1,6 @@
 #include "raster/svg.hpp"
 
+#include "raster/latin1_glyphs.hpp"
 #include "raster/vector.hpp"
 
 namespace barimg {
@@ -41,7 +42,7 @@ std::string xml_text(std::string_view latin1) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
         default:
-            if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            if (!has_glyph(byte)) {
                 out += "\xC2\xA0";  // no glyph: a blank cell, as the raster draws it
             } else if (byte < 0x80) {
                 out += c;
