@@ -186,6 +186,30 @@ TEST(output_permissions, keep_the_permission_bits_of_the_file_replaced) {
     }
 }
 
+// The same as an unprivileged user, who owns the file: without the owner's
+// write bit the file may not be written, and stays as it was.
+TEST(output_permissions, keep_the_permission_bits_of_a_users_own_file) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the files to nobody";
+    const std::optional<user> unprivileged = nobody();
+    if (!unprivileged) GTEST_SKIP() << "no user nobody";
+    const mode_t modes[] = {0600, 0644, 0664, 0755, 0444, 04755, 02755, 0};
+    for (const mode_t mode : modes) {
+        shared_dir dir(0777);
+        const std::string target = dir.path("label.png");
+        write_file(target, old_bytes);
+        ASSERT_EQ(::chown(target.c_str(), unprivileged->uid, unprivileged->gid), 0);
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const std::optional<program_run> run = run_barimg_as_nobody(with(ean13, {"-O", target}));
+        if (!run) GTEST_SKIP() << "neither setpriv nor runuser can drop to nobody here";
+        const bool written = (mode & 0200) != 0;
+        EXPECT_EQ(run->exit_status, written ? 0 : 1) << std::oct << mode;
+        EXPECT_EQ(read_file(target), written ? png() : old_bytes) << std::oct << mode;
+        const struct stat after = status_of(target);
+        EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(after.st_uid, unprivileged->uid) << std::oct << mode;
+    }
+}
+
 // The process's own streams are written as streams: at their offset, appending where they append, never
 // resolved to the file behind them and replaced. The script gets barimg as $0 and the directory as $1.
 struct stream_case {

@@ -141,11 +141,13 @@ std::optional<std::string> complete_temporary(const std::string& directory, std:
     }
     if (file < 0) return std::nullopt;
 
-    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits, which fchmod then sets.
+    // The owner first, then the bytes, then the mode: a change of owner, and
+    // a write by a process without CAP_FSETID, clear the set-user-ID and
+    // set-group-ID bits, which fchmod sets last.
     if (old && ::fchown(file, old->st_uid, old->st_gid) != 0) (void)::fchown(file, static_cast<uid_t>(-1), old->st_gid);
     // Only an existing file has old contents to keep safe from a crash; a new one has none to lose.
     const bool sync = old && options.sync_replaced;
-    bool ok = (!old || ::fchmod(file, mode) == 0) && write_all(file, bytes) && (!sync || ::fsync(file) == 0);
+    bool ok = write_all(file, bytes) && (!old || ::fchmod(file, mode) == 0) && (!sync || ::fsync(file) == 0);
     if (ok && !named) {
         // A name taken meanwhile is tried again.
         const std::string self = system.own_files + "/" + std::to_string(file);
