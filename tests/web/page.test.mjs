@@ -165,6 +165,24 @@ test("the PDF form and the size in millimetres at a resolution", async () => {
   assert.equal(await page.textContent("#status"), "196 × 54 pixels, 16.6 × 4.6 mm at 300 dpi");
 });
 
+test("a length in millimetres, bar width reduction and the EPS form", async () => {
+  await page.goto(baseUrl);
+  await page.fill("#unit", "0.33mm");
+  await page.fill("#dpi", "300");
+  await page.fill("#bwr", "1");
+  await page.selectOption("#format", "-EPS");
+  const query = "-JAN&4901234567894&-W&1&-D&0.33mm&-H&40&-C&2&-DPI&300&-BWR&1&-EPS";
+  assert.equal(await page.textContent("#query"), query);
+  // 0.33 mm is 4 dots at 300 dpi: (95 + 3) x 4 pixels along; the preview is the PNG.
+  assert.deepEqual(await loadedImage(query.replace("-EPS", "-PNG")), { width: 392, height: 54 });
+  const href = await page.getAttribute("#pdf-link", "href");
+  const answer = await page.evaluate(async (u) => {
+    const r = await fetch(u);
+    return { type: r.headers.get("content-type"), start: (await r.text()).slice(0, 10) };
+  }, href);
+  assert.deepEqual(answer, { type: "application/postscript", start: "%!PS-Adobe" });
+});
+
 test("a book in the retail layout, and a carton's bearer bars", async () => {
   await page.goto(baseUrl);
   await page.selectOption("#symbology", "-ISBN");
