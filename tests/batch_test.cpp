@@ -41,13 +41,7 @@ program_run run_batch(const scratch_dir& dir, const std::string& lines, const ar
 }
 
 // The files under `dir`, by their paths from there.
-std::vector<std::string> sorted_entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-        if (!entry.is_directory()) names.push_back(std::filesystem::relative(entry.path(), dir));
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> sorted_entries(const std::string& dir) { return directory_entries(dir, true); }
 
 struct same_bytes_case {
     const char* name;

@@ -25,12 +25,7 @@ using barimg_test::read_file;
 using barimg_test::scratch_dir;
 using barimg_test::write_file;
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> entries(const std::string& dir) { return barimg_test::directory_entries(dir); }
 
 struct system_case {
     const char* name;

@@ -33,20 +33,7 @@ const std::string& png() {
     return image;
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-    const program_run ls = run_program("ls", {"-A", dir});
-    std::vector<std::string> names;
-    std::string name;
-    for (char c : ls.out) {
-        if (c != '\n') {
-            name += c;
-            continue;
-        }
-        names.push_back(name);
-        name.clear();
-    }
-    return names;
-}
+std::vector<std::string> entries(const std::string& dir) { return directory_entries(dir); }
 
 bool on_path(const std::string& tool) {
     return run_program("sh", {"-c", "command -v \"$0\" >/dev/null", tool}).exit_status == 0;

@@ -356,17 +356,6 @@ const output_case output_cases[] = {
     {"full_disk", target::full_disk},
 };
 
-std::vector<std::string> directory_entries(const std::string& dir) {
-    const program_run ls = run_program("ls", {"-A", dir});
-    std::vector<std::string> names;
-    std::string name;
-    for (char c : ls.out) {
-        if (c != '\n') { name += c; continue; }
-        names.push_back(name);
-        name.clear();
-    }
-    return names;
-}
 
 class output_file_target : public testing::TestWithParam<output_case> {};
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -165,6 +166,19 @@ std::string cgi_refusal(const std::string& reason) {
     const std::string body = reason + "\n";
     return "Status: 400 Bad Request\nContent-type: text/plain; charset=us-ascii\nContent-Length: " +
            std::to_string(body.size()) + "\nCache-Control: no-store\nX-Content-Type-Options: nosniff\n\n" + body;
+}
+
+std::vector<std::string> directory_entries(const std::string& dir, bool files_below) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    if (files_below) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), dir));
+    } else {
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace barimg_test

@@ -65,6 +65,10 @@ private:
     std::string dir_;
 };
 
+// The names in a directory, sorted; with `files_below`, the paths from it of
+// every file in it and its subdirectories instead.
+std::vector<std::string> directory_entries(const std::string& dir, bool files_below = false);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
