@@ -41,13 +41,6 @@ std::string random_data(std::mt19937& random, std::size_t max_length, bool latin
     return data;
 }
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) out += std::string{digits[c >> 4], digits[c & 15], ' '};
-    return out;
-}
-
 TEST(code128_auto_corpus, reads_back_byte_for_byte) {
     std::mt19937 random(20261218);
     for (int i = 0; i < 60; ++i) {

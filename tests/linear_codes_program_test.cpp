@@ -16,10 +16,7 @@ namespace {
 using namespace barimg_test;
 using args = std::vector<std::string>;
 
-program_run run_cgi(const std::string& query) {
-    const std::vector<std::string> environment = {"QUERY_STRING=" + query};
-    return run_program(BARIMG_CGI_PROGRAM, {}, &environment);
-}
+program_run run_cgi(const std::string& query) { return run_cgi_query(query); }
 
 struct refusal_case {
     const char* name;

@@ -45,13 +45,6 @@ std::string full_ascii_text(const std::string& code39) {
     return out;
 }
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) out += std::string{digits[c >> 4], digits[c & 15], ' '};
-    return out;
-}
-
 // What a decoder's text means: Code 93 readers undo the shifts themselves;
 // full-ASCII Code 39 goes through the table, after dropping the check character.
 std::string meaning(const std::string& option, const std::string& read) {

@@ -131,10 +131,7 @@ TEST(bar_width_reduction, narrows_every_bar_and_widens_every_space_by_its_dots) 
     }
 }
 
-program_run run_cgi(const std::string& query) {
-    const std::vector<std::string> environment = {"QUERY_STRING=" + query, "GATEWAY_INTERFACE=CGI/1.1"};
-    return run_program(BARIMG_CGI_PROGRAM, {}, &environment);
-}
+program_run run_cgi(const std::string& query) { return run_cgi_query(query); }
 
 TEST(print_options, are_refused_with_their_reason) {
     const std::string dpi = "the resolution (-DPI) must be 1 to 10000 dots per inch";

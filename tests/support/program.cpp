@@ -181,4 +181,16 @@ std::vector<std::string> directory_entries(const std::string& dir, bool files_be
     return names;
 }
 
+program_run run_cgi_query(const std::string& query) {
+    const std::vector<std::string> environment = {"QUERY_STRING=" + query, "GATEWAY_INTERFACE=CGI/1.1"};
+    return run_program(BARIMG_CGI_PROGRAM, {}, &environment);
+}
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += std::string{digits[c >> 4], digits[c & 15], ' '};
+    return out;
+}
+
 }  // namespace barimg_test

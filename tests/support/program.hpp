@@ -49,6 +49,12 @@ cgi_answer split_cgi_answer(const std::string& out);
 // The exact answer barimg.cgi gives when it refuses a request with this reason.
 std::string cgi_refusal(const std::string& reason);
 
+// barimg.cgi's answer to a GET of this query, as a CGI program.
+program_run run_cgi_query(const std::string& query);
+
+// Bytes as two hexadecimal digits and a space each, for messages that show data.
+std::string hex(const std::string& bytes);
+
 // The barimg command line.
 program_run run_barimg(const std::vector<std::string>& arguments);
 
